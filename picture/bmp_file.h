@@ -1,0 +1,17 @@
+#pragma once
+// BMP files through the bitmap class: at most the top-left 255 x 255 pixels enter the
+// picture store; the store is written as an uncompressed 24-bit BMP.
+
+#include <string>
+
+namespace kelvane {
+
+// Largest width and height taken into the store from a BMP picture.
+constexpr int kBmpKeptSize = 255;
+
+// Throws what the bitmap's reader throws; the store is unchanged then.
+void LoadBMP(const std::string& name);
+// Throws what the bitmap's writer throws; the store is never changed.
+void SaveBMP(const std::string& name);
+
+}  // namespace kelvane

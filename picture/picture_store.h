@@ -1,0 +1,20 @@
+#pragma once
+// The one loaded picture: 256 x 256 colour cells indexed [column][row], and the extent
+// in use. Loading fills it; the preview and the writers read it.
+
+#include <cstdint>
+
+#include "color.h"
+
+namespace kelvane {
+
+constexpr int kStoreSize = 256;
+
+extern TColor ImageBuf[kStoreSize][kStoreSize];
+extern std::int32_t ImageWidth;
+extern std::int32_t ImageHeight;
+
+// Extent 0 x 0, every cell black.
+void ClearImage();
+
+}  // namespace kelvane

@@ -1,0 +1,54 @@
+#pragma once
+// Our bitmap class: a picture of colour values with a Windows BMP reader and writer.
+// A new bitmap is empty (0 x 0). Pixels are addressed from the top-left corner.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "color.h"
+
+namespace kelvane {
+
+class Bitmap {
+ public:
+  // Largest width or height that a file may declare, and largest number of pixels.
+  static constexpr std::int64_t kMaxDimension = 32768;
+  static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
+
+  Bitmap() = default;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Resizing keeps no pixels: the bitmap is black afterwards. While either size is 0
+  // the bitmap is empty.
+  void SetWidth(int width);
+  void SetHeight(int height);
+
+  TColor Pixel(int x, int y) const { return pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+  void SetPixel(int x, int y, TColor c) { pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = c & 0xFFFFFFu; }
+
+  // Reads a BMP file. Throws FileOpenError, StreamReadError, InvalidGraphic or
+  // OutOfResources; the bitmap is unchanged when it throws.
+  void LoadFromFile(const std::string& name);
+  // Decodes BMP file bytes already in memory (the whole file). Same failures as above
+  // but for FileOpenError.
+  void LoadFromBytes(std::span<const std::uint8_t> bytes);
+
+  // Writes an uncompressed 24-bit BMP file; an empty bitmap leaves a file of 0 bytes.
+  // Throws FileCreateError or StreamWriteError.
+  void SaveToFile(const std::string& name) const;
+  // The bytes SaveToFile writes.
+  std::vector<std::uint8_t> SaveToBytes() const;
+
+ private:
+  void Resize(int width, int height);
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<TColor> pixels_;  // row-major, top row first
+};
+
+}  // namespace kelvane

@@ -1,0 +1,26 @@
+#include "errors.h"
+
+namespace kelvane {
+
+InOutError::InOutError(int code) : Error(MessageFor(code)), code_(code) {}
+
+std::string InOutError::MessageFor(int code) {
+  switch (code) {
+    case 2: return "File not found";
+    case 3: return "Invalid filename";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    case 100: return "Read beyond end of file";
+    case 101: return "Disk full";
+    default: return "I/O error " + std::to_string(code);
+  }
+}
+
+FileOpenError::FileOpenError(const std::string& name) : Error("Cannot open file " + name) {}
+FileCreateError::FileCreateError(const std::string& name) : Error("Cannot create file " + name) {}
+StreamReadError::StreamReadError() : Error("Stream read error") {}
+StreamWriteError::StreamWriteError() : Error("Stream write error") {}
+InvalidGraphic::InvalidGraphic() : Error("Bitmap image is not valid") {}
+OutOfResources::OutOfResources() : Error("Out of system resources") {}
+
+}  // namespace kelvane

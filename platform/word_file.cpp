@@ -1,0 +1,179 @@
+#include "word_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "errors.h"
+#include "file_names.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;  // reported as "Invalid filename"
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kReadBeyondEnd = 100;
+constexpr int kDiskFull = 101;
+constexpr int kNotOpen = 103;  // "I/O error 103": an operation on a closed file
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Maps the system's error number of a failed open to the run-time's code.
+int OpenErrorCode(int err, const std::string& name, bool creating) {
+  switch (err) {
+    case ENOENT:
+      // A missing file and a missing folder on its path look alike to open(); tell them
+      // apart by the folder. Creating can only fail this way for a missing folder.
+      if (creating) return kPathNotFound;
+      return IsDirectory(ExtractFileDir(name)) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return err;
+  }
+}
+
+int WriteErrorCode(int err) { return (err == ENOSPC || err == EDQUOT) ? kDiskFull : err; }
+
+}  // namespace
+
+WordFile::WordFile(std::string name) : name_(std::move(name)) {}
+
+WordFile::~WordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WordFile::RequireOpen() const {
+  if (fd_ < 0) throw InOutError(kNotOpen);
+}
+
+void WordFile::Reset() {
+  Close();
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw InOutError(OpenErrorCode(errno, name_, false));
+  // Linux lets a folder be opened for reading; the run-time refuses it.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = errno;
+    ::close(fd);
+    throw InOutError(S_ISDIR(st.st_mode) ? kAccessDenied : err);
+  }
+  fd_ = fd;
+  writing_ = false;
+  buffer_.resize(kBufferBytes);
+  begin_ = end_ = 0;
+}
+
+void WordFile::Rewrite() {
+  Close();
+  const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw InOutError(OpenErrorCode(errno, name_, true));
+  fd_ = fd;
+  writing_ = true;
+  buffer_.resize(kBufferBytes);
+  begin_ = end_ = 0;
+}
+
+void WordFile::Fill() {
+  // Keep an odd byte left over from the previous block in front of the new ones.
+  const std::size_t left = end_ - begin_;
+  if (left > 0 && begin_ > 0) buffer_[0] = buffer_[begin_];
+  begin_ = 0;
+  end_ = left;
+  while (end_ < buffer_.size()) {
+    const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw InOutError(errno);
+    }
+    if (n == 0) break;
+    end_ += std::size_t(n);
+  }
+}
+
+bool WordFile::Eof() {
+  RequireOpen();
+  if (writing_) return true;  // a file just rewritten is positioned at its end
+  if (begin_ < end_) return false;
+  Fill();
+  return begin_ == end_;
+}
+
+std::uint16_t WordFile::Read() {
+  RequireOpen();
+  if (writing_) throw InOutError(kReadBeyondEnd);
+  if (end_ - begin_ < 2) {
+    Fill();
+    if (end_ - begin_ < 2) {
+      begin_ = end_;  // the short read consumed what was left
+      throw InOutError(kReadBeyondEnd);
+    }
+  }
+  const std::uint16_t word = std::uint16_t(buffer_[begin_] | (buffer_[begin_ + 1] << 8));
+  begin_ += 2;
+  return word;
+}
+
+void WordFile::Write(std::uint16_t word) {
+  RequireOpen();
+  if (!writing_) throw InOutError(kAccessDenied);  // opened by Reset, for reading only
+  if (end_ + 2 > buffer_.size()) Flush();
+  buffer_[end_] = std::uint8_t(word);
+  buffer_[end_ + 1] = std::uint8_t(word >> 8);
+  end_ += 2;
+}
+
+void WordFile::Flush() {
+  std::size_t done = 0;
+  while (done < end_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, end_ - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      end_ = 0;
+      throw InOutError(WriteErrorCode(err));
+    }
+    if (n == 0) {
+      end_ = 0;
+      throw InOutError(kDiskFull);
+    }
+    done += std::size_t(n);
+  }
+  end_ = 0;
+}
+
+void WordFile::Close() {
+  if (fd_ < 0) return;
+  int code = 0;
+  if (writing_) {
+    try {
+      Flush();
+    } catch (const InOutError& e) {
+      code = e.code();
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && code == 0 && writing_ && errno != EINTR) code = WriteErrorCode(errno);
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  if (code != 0) throw InOutError(code);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,51 @@
+#pragma once
+// A file of 2-byte records, with the run-time's error codes. Every operation but the
+// constructor (which only binds the name) either succeeds or throws InOutError at once.
+// Reads and writes are buffered; a failure of a buffered write surfaces at the next
+// flush with its code, and the file keeps the words written before it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+class WordFile {
+ public:
+  explicit WordFile(std::string name);
+  ~WordFile();  // closes the file if it is still open; errors there are not reported
+  WordFile(const WordFile&) = delete;
+  WordFile& operator=(const WordFile&) = delete;
+
+  // Opens an existing file at its start, for reading only, so that read-only files load.
+  void Reset();
+  // Creates the file, or truncates an existing one to 0 bytes; opened for reading and writing.
+  void Rewrite();
+  // True when the byte position is at or past the end of the file.
+  bool Eof();
+  // Reads the next little-endian word; fewer than 2 bytes left is code 100.
+  std::uint16_t Read();
+  // Writes one little-endian word; a short write or a full disk is code 101.
+  void Write(std::uint16_t word);
+  // Flushes and closes. Closing a file that is not open does nothing.
+  void Close();
+
+  const std::string& name() const { return name_; }
+
+ private:
+  void RequireOpen() const;
+  void Fill();
+  void Flush();
+
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+  std::string name_;
+  int fd_ = -1;
+  bool writing_ = false;
+  std::vector<unsigned char> buffer_;
+  std::size_t begin_ = 0;  // next unread byte in buffer_ (reading)
+  std::size_t end_ = 0;    // bytes held in buffer_ (reading: read so far; writing: pending)
+};
+
+}  // namespace kelvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvane::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under /tmp, readable by every user, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, const Bytes& bytes);
+Bytes ReadBytes(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Runs step in a child process as user and group 65534 (nobody), so that file
+// permissions apply even when the tests run as root. Returns what step returns, or a
+// text starting with "crashed" when the child did not finish normally.
+std::string AsNobody(const std::function<std::string()>& step);
+
+// The message of the exception that fn throws, or "" when it throws none.
+std::string MessageOf(const std::function<void()>& fn);
+
+}  // namespace kelvane::test
