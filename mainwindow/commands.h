@@ -1,0 +1,17 @@
+#pragma once
+// The save and batch commands behind the window's four buttons.
+
+#include "conversion.h"
+
+namespace kelvane {
+
+class SaveDialog;
+class FileListBox;
+
+// Runs the dialog; when the user confirms, writes the picture store with writer.
+void SaveWithDialog(SaveDialog& dialog, void (*writer)(const std::string&));
+
+// Converts every entry of the file list in the given direction, then shows "Done !".
+void ConvertListedFiles(const FileListBox& list, Direction direction);
+
+}  // namespace kelvane

@@ -1,0 +1,26 @@
+#pragma once
+// Converting one file between the two formats through the picture store, as the batch
+// commands do: one reader and one writer per direction.
+
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+enum class Direction { BmpToAni, AniToBmp };
+
+// ".ani" or ".bmp": the extension of the files a direction writes.
+std::string_view TargetExtension(Direction direction);
+
+// The output name of a source name: its extension replaced by the target's.
+std::string OutputName(std::string_view source, Direction direction);
+
+// True when a source's output name is the source itself (a ".bmp" entry converted to
+// BMP, say): converting it would write over the file being read.
+bool IsOwnOutput(std::string_view source, Direction direction);
+
+// Loads source with the direction's reader into the picture store and writes the store
+// to target with its writer. Throws the reader's or the writer's failure.
+void ConvertFile(const std::string& source, const std::string& target, Direction direction);
+
+}  // namespace kelvane

@@ -1,0 +1,34 @@
+#pragma once
+// The save dialogs: Qt's own file dialog (not the desktop's), set up like the classic
+// save dialog with a filter list, a filter index counted from 1, a proposed file name
+// and a default extension given as a pattern ("*.bmp").
+
+#include <string>
+
+class QWidget;
+
+namespace kelvane {
+
+class SaveDialog {
+ public:
+  enum class Preview { None, Picture };
+
+  explicit SaveDialog(QWidget* owner, Preview preview = Preview::None);
+  virtual ~SaveDialog();
+
+  // Shows the modal dialog; true when the user confirmed a name, which FileName then
+  // holds as a full path.
+  bool Execute();
+
+  std::string FileName;    // bytes, as every file name here
+  std::string Filter;      // "Caption|*.ext|Caption|*.*"
+  int FilterIndex = 1;     // counted from 1
+  std::string DefaultExt;  // "*.bmp"
+  std::string Directory;   // the folder to open in when FileName holds no folder
+
+ private:
+  QWidget* owner_;
+  Preview preview_;
+};
+
+}  // namespace kelvane
