@@ -2,7 +2,7 @@
 
 namespace kelvane {
 
-void SaveWithDialog(SaveDialog&, void (*)(const std::string&)) {}
+void SaveWithDialog(SaveDialog&, const FileListBox&, void (*)(const std::string&)) {}
 void ConvertListedFiles(const FileListBox&, Direction) {}
 
 }  // namespace kelvane
