@@ -49,7 +49,8 @@ int OpenErrorCode(int err, const std::string& name, bool creating) {
   }
 }
 
-int WriteErrorCode(int err) { return (err == ENOSPC || err == EDQUOT) ? kDiskFull : err; }
+// A file that may grow no further (no space, quota, size limit) is a full disk to the user.
+int WriteErrorCode(int err) { return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? kDiskFull : err; }
 
 }  // namespace
 

@@ -43,7 +43,7 @@ bool FileExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string AsNobody(const std::function<std::string()>& step) {
+std::string InChild(const std::function<std::string()>& step) {
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
@@ -51,15 +51,10 @@ std::string AsNobody(const std::function<std::string()>& step) {
   if (pid == 0) {
     ::close(fds[0]);
     std::string result;
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-        ::setresuid(65534, 65534, 65534) != 0) {
-      result = "crashed: cannot become nobody";
-    } else {
-      try {
-        result = step();
-      } catch (const std::exception& e) {
-        result = std::string("crashed: ") + e.what();
-      }
+    try {
+      result = step();
+    } catch (const std::exception& e) {
+      result = std::string("crashed: ") + e.what();
     }
     const ssize_t ignored = ::write(fds[1], result.data(), result.size());
     (void)ignored;
@@ -75,6 +70,16 @@ std::string AsNobody(const std::function<std::string()>& step) {
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status)) return "crashed: child did not exit";
   return out;
+}
+
+std::string AsNobody(const std::function<std::string()>& step) {
+  return InChild([&]() -> std::string {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0) {
+      return "crashed: cannot become nobody";
+    }
+    return step();
+  });
 }
 
 std::string MessageOf(const std::function<void()>& fn) {

@@ -28,6 +28,11 @@ void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Runs step in a child process and returns what it returns, or a text starting with
+// "crashed" when the child did not finish normally. For steps that change the process
+// (limits, user) and must not leak into the other tests.
+std::string InChild(const std::function<std::string()>& step);
+
 // Runs step in a child process as user and group 65534 (nobody), so that file
 // permissions apply even when the tests run as root. Returns what step returns, or a
 // text starting with "crashed" when the child did not finish normally.
