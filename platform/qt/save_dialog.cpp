@@ -1,9 +1,167 @@
 #include "save_dialog.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <exception>
+#include <vector>
+
+#include "application.h"
+#include "bitmap.h"
+#include "file_names.h"
+
 namespace kelvane {
+
+namespace {
+
+// The side of the square in which the preview pane shows a picture; larger pictures
+// are scaled down into it, smaller ones are shown at their size.
+constexpr int kPreviewSide = 160;
+
+QString FromBytes(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+std::string ToBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+// One entry of a "Caption|mask|Caption|mask" filter list.
+struct FilterEntry {
+  QString caption;
+  QString qt_filter;  // "caption (patterns)", the form Qt's dialog parses
+};
+
+std::vector<FilterEntry> ParseFilter(const std::string& filter) {
+  const QStringList parts = FromBytes(filter).split(u'|');
+  std::vector<FilterEntry> entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    // Masks separate their patterns with ";", Qt with spaces. "*.*" means every file
+    // in a mask, also one without a dot, which Qt spells "*".
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      pattern = pattern.trimmed();
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    entries.push_back({parts[i], parts[i] + QLatin1String(" (") + patterns.join(u' ') + u')'});
+  }
+  return entries;
+}
+
+// "*.bmp" gives "bmp": the default extension is kept as a file pattern, the dialog
+// wants the bare extension it appends to a name typed without one.
+QString BareExtension(const std::string& default_ext) {
+  const auto dot = default_ext.rfind('.');
+  const std::string ext = dot == std::string::npos ? default_ext : default_ext.substr(dot + 1);
+  if (ext.find_first_of("*?") != std::string::npos) return {};
+  return FromBytes(ext);
+}
+
+// The pane at the side of the picture save dialog: the picture in the file selected
+// in the dialog and its size, read through our bitmap class. A file the bitmap cannot
+// read shows nothing.
+class PicturePreview : public QWidget {
+ public:
+  explicit PicturePreview(QWidget* parent) : QWidget(parent) {
+    setObjectName("picturePreview");
+    image_->setObjectName("previewImage");
+    size_->setObjectName("previewSize");
+    image_->setFixedSize(kPreviewSide, kPreviewSide);
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setFrameShape(QFrame::StyledPanel);
+    size_->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(size_);
+    layout->addWidget(image_);
+    layout->addStretch();
+  }
+
+  void Show(const QString& path) {
+    image_->clear();
+    size_->clear();
+    if (path.isEmpty()) return;
+    Bitmap bitmap;
+    try {
+      bitmap.LoadFromFile(ToBytes(path));
+    } catch (const std::exception&) {
+      return;  // not a picture we can read: the pane stays empty
+    }
+    if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+    QImage picture(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        const TColor c = bitmap.Pixel(x, y);  // 0x00BBGGRR
+        line[x] = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+      }
+    }
+    if (picture.width() > kPreviewSide || picture.height() > kPreviewSide) {
+      picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    image_->setPixmap(QPixmap::fromImage(picture));
+    size_->setText(QString::number(bitmap.Width()) + QLatin1String(" x ") + QString::number(bitmap.Height()));
+  }
+
+ private:
+  QLabel* image_ = new QLabel(this);
+  QLabel* size_ = new QLabel(this);
+};
+
+}  // namespace
 
 SaveDialog::SaveDialog(QWidget* owner, Preview preview) : owner_(owner), preview_(preview) {}
 SaveDialog::~SaveDialog() = default;
-bool SaveDialog::Execute() { return false; }
+
+bool SaveDialog::Execute() {
+  QFileDialog dialog(owner_);
+  // Qt's own dialog everywhere: the same on every desktop, and tests can answer it.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // The filter list shows the captions alone, as they are written.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setWindowTitle(QString::fromUtf8(kApplicationTitle));
+
+  const std::vector<FilterEntry> entries = ParseFilter(Filter);
+  QStringList filters;
+  for (const FilterEntry& entry : entries) filters << entry.qt_filter;
+  dialog.setNameFilters(filters);
+  const int index = FilterIndex >= 1 && FilterIndex <= int(entries.size()) ? FilterIndex - 1 : 0;
+  if (!entries.empty()) dialog.selectNameFilter(entries[std::size_t(index)].qt_filter);
+  dialog.setDefaultSuffix(BareExtension(DefaultExt));
+
+  // A full path from an earlier save opens at its folder; a bare proposed name opens in
+  // the folder the caller gives.
+  if (FileName.find('/') != std::string::npos) {
+    dialog.setDirectory(FromBytes(ExtractFileDir(FileName)));
+    dialog.selectFile(FromBytes(ExtractFileName(FileName)));
+  } else {
+    if (!Directory.empty()) dialog.setDirectory(FromBytes(Directory));
+    if (!FileName.empty()) dialog.selectFile(FromBytes(FileName));
+  }
+
+  if (preview_ == Preview::Picture) {
+    auto* pane = new PicturePreview(&dialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+    }
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &PicturePreview::Show);
+  }
+
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+
+  FileName = ToBytes(chosen.first());
+  const QString selected = dialog.selectedNameFilter();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (selected == entries[i].qt_filter || selected == entries[i].caption) {
+      FilterIndex = int(i) + 1;
+      break;
+    }
+  }
+  return true;
+}
 
 }  // namespace kelvane
