@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "color.h"
 
@@ -19,9 +20,9 @@ TColor WordToColorByText(std::uint16_t word);
 std::uint16_t ColorToWordByText(TColor color);
 
 struct Rgb565Tables {
+  // The three digit groups of the text never overlap, so a word's colour is the OR of
+  // its levels' colours and a colour's word the OR of its channels' parts.
   std::array<TColor, 65536> color_of_word;
-  // The word of a colour is the OR of the three channels' parts, as the three digit
-  // groups of the text never overlap.
   std::array<std::uint16_t, 256> red_part;
   std::array<std::uint16_t, 256> green_part;
   std::array<std::uint16_t, 256> blue_part;
@@ -32,7 +33,10 @@ struct Rgb565Tables {
   }
 };
 
-// Built on first use.
+// Fills the tables through the text route.
+std::unique_ptr<Rgb565Tables> BuildRgb565Tables();
+
+// The tables, built on first use.
 const Rgb565Tables& Rgb565();
 
 }  // namespace kelvane
