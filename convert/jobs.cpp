@@ -1,0 +1,81 @@
+#include "jobs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "file_names.h"
+
+namespace kelvane {
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SourceExtension(Direction direction) {
+  return direction == Direction::BmpToAni ? ".BMP" : ".ANI";
+}
+
+std::string TargetOf(const Options& options, const std::string& source) {
+  if (!options.output.empty()) return options.output;
+  if (!options.output_dir.empty()) {
+    return JoinPath(options.output_dir, OutputName(ExtractFileName(source), options.direction));
+  }
+  return OutputName(source, options.direction);
+}
+
+// The regular files of dir (links followed) with the source extension, sorted by name.
+std::vector<std::string> ListFolder(const std::string& dir, Direction direction, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    if (UpperCase(ExtractFileExt(name)) == SourceExtension(direction) && it->is_regular_file(type_ec)) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::vector<Job> CollectJobs(const Options& options) {
+  std::vector<Job> jobs;
+  for (const std::string& input : options.inputs) {
+    if (!IsDirectory(input)) {
+      jobs.push_back({input, TargetOf(options, input), ""});
+      continue;
+    }
+    if (!options.output.empty()) throw UsageError("-o names the output of one FILE, and " + input + " is a folder");
+    std::error_code ec;
+    const std::vector<std::string> names = ListFolder(input, options.direction, ec);
+    if (ec) {
+      jobs.push_back({input, "", ec.message()});
+      continue;
+    }
+    for (const std::string& name : names) {
+      const std::string source = JoinPath(input, name);
+      jobs.push_back({source, TargetOf(options, source), ""});
+    }
+  }
+  return jobs;
+}
+
+bool IsSameFile(const std::string& source, const std::string& target) {
+  if (source == target) return true;
+  struct stat s {};
+  struct stat t {};
+  return ::stat(source.c_str(), &s) == 0 && ::stat(target.c_str(), &t) == 0 && s.st_dev == t.st_dev &&
+         s.st_ino == t.st_ino;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,26 @@
+#pragma once
+// What a run converts: one job per source file, in the order of the arguments and,
+// within a folder, in name order.
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace kelvane {
+
+struct Job {
+  std::string source;  // as given, or the folder given joined with the file's name
+  std::string target;
+  std::string failure;  // set when the argument could not even be listed
+};
+
+// Expands the inputs into jobs. A folder that cannot be listed becomes one job carrying
+// its failure. Throws UsageError when -o is given a folder.
+std::vector<Job> CollectJobs(const Options& options);
+
+// True when writing target would write over source: the same name, or the same file
+// reached by another name (another spelling of the path, a link, --output-dir).
+bool IsSameFile(const std::string& source, const std::string& target);
+
+}  // namespace kelvane

@@ -1,0 +1,46 @@
+// kelvane-convert: converts BMP files to ANI picture files and back from a shell, through
+// the same readers and writers as the window's batch buttons.
+
+#include <cstdio>
+#include <span>
+
+#include "batch.h"
+#include "jobs.h"
+#include "options.h"
+#include "whole_file.h"
+
+namespace {
+
+constexpr int kAllConverted = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;
+
+int UsageFailure(const kelvane::UsageError& e) {
+  std::fprintf(stderr, "kelvane-convert: %s\nTry 'kelvane-convert --help' for more information.\n", e.what());
+  return kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kelvane;
+  CommandLine command;
+  std::vector<Job> jobs;
+  try {
+    command = ParseCommandLine(std::span<const char* const>(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0)));
+    if (command.action == Action::ShowHelp) {
+      std::fputs(HelpText().c_str(), stdout);
+      return kAllConverted;
+    }
+    if (command.action == Action::ShowVersion) {
+      std::fputs(VersionText().c_str(), stdout);
+      return kAllConverted;
+    }
+    jobs = CollectJobs(command.options);
+  } catch (const UsageError& e) {
+    return UsageFailure(e);
+  }
+  InstallInterruptCleanup();
+  const bool ok = RunBatch(jobs, command.options.direction, command.options.quiet);
+  return ok ? kAllConverted : kSomeFailed;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of kelvane-convert.
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+
+namespace kelvane {
+
+struct Options {
+  Direction direction = Direction::BmpToAni;
+  std::string output;      // -o: the one output's name, when given
+  std::string output_dir;  // --output-dir: the folder for every output, when given
+  bool quiet = false;      // -q: no line per converted file
+  std::vector<std::string> inputs;
+};
+
+enum class Action { Convert, ShowHelp, ShowVersion };
+
+struct CommandLine {
+  Action action = Action::Convert;
+  Options options;
+};
+
+// A command line that cannot be run; the text says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name. Throws UsageError.
+CommandLine ParseCommandLine(std::span<const char* const> args);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace kelvane
