@@ -1,11 +1,23 @@
 #include "bitmap.h"
 
+#include <new>
+
+#include "errors.h"
+
 namespace kelvane {
 
 void Bitmap::Resize(int width, int height) {
-  width_ = width < 0 ? 0 : width;
-  height_ = height < 0 ? 0 : height;
-  pixels_.assign(std::size_t(width_) * std::size_t(height_), 0);
+  std::vector<TColor> pixels;
+  const int w = width < 0 ? 0 : width;
+  const int h = height < 0 ? 0 : height;
+  try {
+    pixels.assign(std::size_t(w) * std::size_t(h), 0);
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
+  }
+  width_ = w;
+  height_ = h;
+  pixels_.swap(pixels);
 }
 
 void Bitmap::SetWidth(int width) { Resize(width, height_); }

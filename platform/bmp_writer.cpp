@@ -1,9 +1,97 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <new>
+
 #include "bitmap.h"
+#include "bmp_file_handle.h"
 #include "errors.h"
 
 namespace kelvane {
 
-void Bitmap::SaveToFile(const std::string& name) const { throw FileCreateError(name); }
-std::vector<std::uint8_t> Bitmap::SaveToBytes() const { return {}; }
+namespace {
+
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint16_t kBitsPerPixel = 24;
+
+void PutU16(std::uint8_t*& p, std::uint16_t v) {
+  *p++ = std::uint8_t(v);
+  *p++ = std::uint8_t(v >> 8);
+}
+void PutU32(std::uint8_t*& p, std::uint32_t v) {
+  PutU16(p, std::uint16_t(v));
+  PutU16(p, std::uint16_t(v >> 16));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
+  if (width_ == 0 || height_ == 0) return {};
+  const std::uint64_t stride = (std::uint64_t(width_) * 3 + 3) / 4 * 4;
+  const std::uint64_t image_size = stride * std::uint64_t(height_);
+  const std::uint64_t file_size = kFileHeaderSize + kInfoHeaderSize + image_size;
+  // A bitmap this large could not have been filled in memory; the check keeps the
+  // 32-bit size fields honest all the same.
+  if (file_size > std::numeric_limits<std::uint32_t>::max()) throw InvalidGraphic();
+
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(std::size_t(file_size));
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
+  }
+  std::uint8_t* p = bytes.data();
+  // BITMAPFILEHEADER
+  *p++ = 'B';
+  *p++ = 'M';
+  PutU32(p, std::uint32_t(file_size));
+  PutU16(p, 0);  // reserved
+  PutU16(p, 0);  // reserved
+  PutU32(p, kFileHeaderSize + kInfoHeaderSize);  // offset of the pixel data
+  // BITMAPINFOHEADER
+  PutU32(p, kInfoHeaderSize);
+  PutU32(p, std::uint32_t(width_));
+  PutU32(p, std::uint32_t(height_));  // positive: bottom row first
+  PutU16(p, 1);                       // planes
+  PutU16(p, kBitsPerPixel);
+  PutU32(p, 0);  // compression: none
+  PutU32(p, std::uint32_t(image_size));
+  PutU32(p, 0);  // horizontal resolution
+  PutU32(p, 0);  // vertical resolution
+  PutU32(p, 0);  // colours used: no colour table
+  PutU32(p, 0);  // colours important
+
+  // Rows bottom to top, pixels blue, green, red; the padding bytes are already 0.
+  for (int y = height_ - 1; y >= 0; --y) {
+    const TColor* row = pixels_.data() + std::size_t(y) * std::size_t(width_);
+    std::uint8_t* out = p;
+    for (int x = 0; x < width_; ++x) {
+      *out++ = BlueOf(row[x]);
+      *out++ = GreenOf(row[x]);
+      *out++ = RedOf(row[x]);
+    }
+    p += stride;
+  }
+  return bytes;
+}
+
+void Bitmap::SaveToFile(const std::string& name) const {
+  // The bytes are made before the file is touched, so a failure here leaves no file.
+  const std::vector<std::uint8_t> bytes = SaveToBytes();
+  BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.ok()) throw FileCreateError(name);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw StreamWriteError();
+    done += std::size_t(n);
+  }
+  if (!file.Close()) throw StreamWriteError();
+}
 
 }  // namespace kelvane

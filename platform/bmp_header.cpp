@@ -1,0 +1,158 @@
+#include "bmp_header.h"
+
+#include <cstdlib>
+
+#include "bitmap.h"
+#include "bmp_byte_reader.h"
+#include "errors.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+// From this size on an info header holds the red, green and blue masks itself; a
+// shorter one with bit-field coding has them right behind it.
+constexpr std::uint32_t kHeaderWithMasksSize = 52;
+constexpr std::uint32_t kMaxPaletteEntries = 256;
+
+// The header fields that the core and info headers share, before they are checked.
+struct RawHeader {
+  std::uint32_t header_size = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // negative: rows stored top to bottom
+  std::uint16_t planes = 0;
+  std::uint16_t bits_per_pixel = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t image_size = 0;   // 0: not given
+  std::uint32_t colors_used = 0;  // 0: the depth's default
+  bool masks_inside = false;
+  std::array<std::uint32_t, 3> masks{};
+};
+
+// Turns running out of bytes inside one part of the file into that part's failure.
+template <class Failure, class Read>
+auto ReadPart(Read read) {
+  try {
+    return read();
+  } catch (const BmpByteReader::Exhausted&) {
+    throw Failure();
+  }
+}
+
+RawHeader ReadInfoHeader(BmpByteReader& in) {
+  RawHeader raw;
+  raw.header_size = in.U32();
+  if (raw.header_size == kCoreHeaderSize) {
+    // BITMAPCOREHEADER: unsigned 16-bit width and height, planes, bits per pixel.
+    raw.width = in.U16();
+    raw.height = in.U16();
+    raw.planes = in.U16();
+    raw.bits_per_pixel = in.U16();
+    return raw;
+  }
+  if (raw.header_size < kInfoHeaderSize) throw InvalidGraphic();
+  // BITMAPINFOHEADER: signed width and height, planes, bits per pixel, compression,
+  // image size, two resolutions, colours used, colours important; the longer versions
+  // (V2 to V5) add the colour masks and more that this reader has no use for.
+  BmpByteReader header(in.Take(raw.header_size - 4));
+  raw.width = header.I32();
+  raw.height = header.I32();
+  raw.planes = header.U16();
+  raw.bits_per_pixel = header.U16();
+  raw.compression = header.U32();
+  raw.image_size = header.U32();
+  header.Skip(8);
+  raw.colors_used = header.U32();
+  header.Skip(4);
+  if (raw.header_size >= kHeaderWithMasksSize) {
+    raw.masks_inside = true;
+    for (auto& mask : raw.masks) mask = header.U32();
+  }
+  return raw;
+}
+
+// Whether the reader decodes this depth stored this way.
+bool IsDecoded(std::uint16_t bits_per_pixel, std::uint32_t compression) {
+  switch (compression) {
+    case std::uint32_t(BmpCompression::kRgb):
+      return bits_per_pixel == 1 || bits_per_pixel == 4 || bits_per_pixel == 8 || bits_per_pixel == 16 ||
+             bits_per_pixel == 24 || bits_per_pixel == 32;
+    case std::uint32_t(BmpCompression::kRle8): return bits_per_pixel == 8;
+    case std::uint32_t(BmpCompression::kRle4): return bits_per_pixel == 4;
+    case std::uint32_t(BmpCompression::kBitFields): return bits_per_pixel == 16 || bits_per_pixel == 32;
+    default: return false;  // JPEG, PNG and anything newer
+  }
+}
+
+// Checks the shared fields against the limits and fills in the canonical header.
+BmpHeader Canonical(const RawHeader& raw) {
+  if (raw.planes != 1 || !IsDecoded(raw.bits_per_pixel, raw.compression)) throw InvalidGraphic();
+  BmpHeader h;
+  h.bits_per_pixel = raw.bits_per_pixel;
+  h.compression = BmpCompression(raw.compression);
+  h.top_down = raw.height < 0;
+  const std::int64_t height = std::abs(raw.height);
+  const bool run_length = h.compression == BmpCompression::kRle8 || h.compression == BmpCompression::kRle4;
+  if (raw.width < 0 || (h.top_down && run_length)) throw InvalidGraphic();
+  if (raw.width > Bitmap::kMaxDimension || height > Bitmap::kMaxDimension ||
+      raw.width * height > Bitmap::kMaxPixels) {
+    throw InvalidGraphic();
+  }
+  h.width = int(raw.width);
+  h.height = int(height);
+  if (h.compression == BmpCompression::kBitFields) {
+    h.masks = raw.masks;
+  } else if (h.bits_per_pixel == 16) {
+    h.masks = {0x7C00, 0x03E0, 0x001F};
+  } else if (h.bits_per_pixel == 32) {
+    h.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+  }
+  return h;
+}
+
+}  // namespace
+
+BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file) {
+  BmpHeader h;
+  if (file.empty()) {
+    h.empty = true;
+    return h;
+  }
+  BmpByteReader in(file);
+  // BITMAPFILEHEADER: "BM", file size, two reserved words, pixel data offset. Only the
+  // signature is used: the pixel data is taken to follow the colour table.
+  const auto file_header = ReadPart<StreamReadError>([&] { return in.Take(kFileHeaderSize); });
+  if (file_header[0] != 'B' || file_header[1] != 'M') throw InvalidGraphic();
+
+  RawHeader raw = ReadPart<InvalidGraphic>([&] { return ReadInfoHeader(in); });
+  h = Canonical(raw);
+
+  const bool core = raw.header_size == kCoreHeaderSize;
+  if (h.compression == BmpCompression::kBitFields && !raw.masks_inside) {
+    ReadPart<StreamReadError>([&] {
+      for (auto& mask : h.masks) mask = in.U32();
+    });
+  }
+
+  std::uint32_t entries = raw.colors_used;
+  if (entries == 0 && h.bits_per_pixel <= 8) entries = 1u << h.bits_per_pixel;
+  if (entries > kMaxPaletteEntries) throw InvalidGraphic();
+  ReadPart<StreamReadError>([&] {
+    // RGBTRIPLE (blue, green, red) after a core header, RGBQUAD (blue, green, red,
+    // reserved) after the others.
+    for (std::uint32_t i = 0; i < entries; ++i) {
+      const auto entry = in.Take(core ? 3 : 4);
+      h.palette[i] = RGB(entry[2], entry[1], entry[0]);
+    }
+  });
+
+  const std::uint64_t pixel_bytes =
+      raw.image_size != 0 ? raw.image_size : std::uint64_t(h.Stride()) * std::uint64_t(h.height);
+  h.pixel_data = in.TakeAtMost(pixel_bytes);
+  return h;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,80 @@
+#pragma once
+// Builds small BMP files field by field for the tests and the fuzzer's seeds. Each field
+// is written as given, so a test can also build a broken file.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "color.h"
+
+namespace kelvane::test {
+
+struct BmpBuilder {
+  enum class Header { kCore, kInfo, kV4 };
+
+  Header header = Header::kInfo;
+  std::int32_t width = 1;
+  std::int32_t height = 1;  // negative: rows top to bottom
+  std::uint16_t planes = 1;
+  std::uint16_t bits_per_pixel = 24;
+  std::uint32_t compression = 0;
+  std::uint32_t image_size = 0;
+  std::optional<std::uint32_t> colors_used;  // unset: the palette's size
+  // Written right after a 40-byte header, or inside a V4 header (red, green, blue).
+  std::vector<std::uint32_t> masks;
+  std::vector<TColor> palette;
+  std::vector<std::uint8_t> pixels;  // stored rows or run-length codes, as in the file
+
+  std::vector<std::uint8_t> Build() const {
+    std::vector<std::uint8_t> out;
+    auto u8 = [&](std::uint32_t v) { out.push_back(std::uint8_t(v)); };
+    auto u16 = [&](std::uint32_t v) { u8(v), u8(v >> 8); };
+    auto u32 = [&](std::uint32_t v) { u16(v), u16(v >> 16); };
+
+    const bool core = header == Header::kCore;
+    const std::uint32_t header_size = core ? 12 : header == Header::kInfo ? 40 : 108;
+    const std::uint32_t masks_after = header == Header::kInfo ? std::uint32_t(masks.size()) * 4 : 0;
+    const std::uint32_t table = std::uint32_t(palette.size()) * (core ? 3 : 4);
+    const std::uint32_t offset = 14 + header_size + masks_after + table;
+
+    // BITMAPFILEHEADER
+    u8('B'), u8('M');
+    u32(offset + std::uint32_t(pixels.size()));  // file size
+    u16(0), u16(0);                              // reserved
+    u32(offset);                                 // pixel data offset
+    if (core) {
+      // BITMAPCOREHEADER
+      u32(header_size);
+      u16(std::uint32_t(width)), u16(std::uint32_t(height));
+      u16(planes), u16(bits_per_pixel);
+    } else {
+      // BITMAPINFOHEADER
+      u32(header_size);
+      u32(std::uint32_t(width)), u32(std::uint32_t(height));
+      u16(planes), u16(bits_per_pixel);
+      u32(compression);
+      u32(image_size);
+      u32(2835), u32(2835);  // resolution, 72 dpi
+      u32(colors_used.value_or(std::uint32_t(palette.size())));
+      u32(0);  // colours important
+      if (header == Header::kV4) {
+        // BITMAPV4HEADER: red, green, blue and alpha masks, colour space, end points,
+        // gammas.
+        for (int i = 0; i < 3; ++i) u32(i < int(masks.size()) ? masks[std::size_t(i)] : 0);
+        u32(0);           // alpha mask
+        u32(0x73524742);  // "sRGB"
+        for (int i = 0; i < 12; ++i) u32(0);
+      }
+      for (std::size_t i = 0; i < masks_after / 4; ++i) u32(masks[i]);
+    }
+    for (TColor c : palette) {
+      u8(BlueOf(c)), u8(GreenOf(c)), u8(RedOf(c));
+      if (!core) u8(0);
+    }
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+  }
+};
+
+}  // namespace kelvane::test
