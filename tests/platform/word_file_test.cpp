@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -94,14 +95,19 @@ TEST(WordFileTest, FileKeepsTheWordsWrittenBeforeAWriteFailure) {
 
 TEST(WordFileTest, OpenErrorsMapToTheRunTimeCodes) {
   TempDir dir;
-  // Too many open files: no descriptor is left for the open.
+  WriteBytes(dir / "a.ani", {});
+#ifndef __SANITIZE_ADDRESS__
+  // Too many open files: no descriptor is left for the open. Runs in the plain build
+  // only, as the sanitizers' own checks need free descriptors.
   const std::string too_many = test::InChild([&] {
-    WriteBytes(dir / "a.ani", {});
-    const rlimit limit{3, 3};
+    const rlimit limit{64, 64};
     ::setrlimit(RLIMIT_NOFILE, &limit);
+    while (::open("/dev/null", O_RDONLY) >= 0) {
+    }
     return MessageOf([&] { WordFile(dir / "a.ani").Reset(); });
   });
   EXPECT_EQ(too_many, "Too many open files");
+#endif
   // Any other system error keeps its number.
   EXPECT_EQ(MessageOf([&] { WordFile(dir / std::string(300, 'n')).Rewrite(); }), "I/O error 36");
   // Operations on a file that is not open.

@@ -68,7 +68,7 @@ std::string InChild(const std::function<std::string()>& step) {
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "crashed: child did not exit";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "crashed: child failed: " + out;
   return out;
 }
 
