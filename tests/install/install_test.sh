@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# install_test.sh BUILD_DIR: installs the build under /usr into a staging folder and
+# checks the files, the desktop entry and the manual page.
+set -euo pipefail
+build=$1
+stage=$(mktemp -d /tmp/kelvane-install-XXXXXX)
+trap 'rm -rf "$stage"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+
+for f in usr/bin/kelvane usr/bin/kelvane-convert; do
+  [ -x "$stage/$f" ] || fail "$f is missing or not executable"
+done
+for f in usr/share/applications/kelvane.desktop \
+         usr/share/man/man1/kelvane-convert.1 \
+         usr/share/icons/hicolor/32x32/apps/kelvane.png \
+         usr/share/icons/hicolor/128x128/apps/kelvane.png; do
+  [ -f "$stage/$f" ] || fail "$f is missing"
+done
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+for size in 32 128; do
+  icon=$stage/usr/share/icons/hicolor/${size}x${size}/apps/kelvane.png
+  [ -f "$icon" ] && [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "icon $size is not ${size} x ${size}"
+done
+
+desktop=$stage/usr/share/applications/kelvane.desktop
+if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then fail "desktop-file-validate: $out"; fi
+grep -qx 'Icon=kelvane' "$desktop" || fail "the desktop entry names another icon"
+grep -q '^Categories=.*Graphics;' "$desktop" || fail "the desktop entry is not in Graphics"
+
+page=$stage/usr/share/man/man1/kelvane-convert.1
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed")
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -qx "$section" || fail "no section $section"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "install layout: all checks passed"
