@@ -1,0 +1,39 @@
+#pragma once
+// Picture files built byte by byte for the converter's tests, independent of the
+// program's own codecs.
+
+#include <cstdint>
+#include <vector>
+
+#include "test_support.h"
+
+namespace kelvane::test {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;  // rows from the top, each from the left
+};
+
+// A picture whose every pixel differs from its neighbours in each channel.
+Picture Gradient(int width, int height);
+
+// An uncompressed 24-bit BMP: 14-byte file header, 40-byte info header, rows bottom
+// first, each padded to 4 bytes. With zero resolution and no colour table this is also
+// exactly what the program writes.
+Bytes Bmp24(const Picture& picture);
+
+// The RGB565 words of a picture, rows from the top; each channel's low bits dropped.
+std::vector<std::uint16_t> WordsOf(const Picture& picture);
+
+// Words as an ANI picture file: each word little-endian, nothing else.
+Bytes Ani(const std::vector<std::uint16_t>& words);
+
+// The picture an ANI file of whole 128-word rows reads as: levels shifted up, low bits 0.
+Picture PictureOfWords(const std::vector<std::uint16_t>& words);
+
+}  // namespace kelvane::test
