@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "bmp_builder.h"
+#include "bmp_test_util.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using test::BmpBuilder;
+using test::Bytes;
+using test::MessageOf;
+using test::Rows;
+
+constexpr TColor kBlack = 0;
+constexpr TColor kWhite = RGB(255, 255, 255);
+constexpr TColor kRed = RGB(255, 0, 0);
+constexpr TColor kGreen = RGB(0, 255, 0);
+constexpr TColor kBlue = RGB(0, 0, 255);
+
+// Sixteen distinct colours, none of them black, so that a pixel the file never sets
+// (black) is told apart from colour-table entry 0.
+std::vector<TColor> Palette16() {
+  std::vector<TColor> p;
+  for (std::uint8_t i = 0; i < 16; ++i) p.push_back(RGB(std::uint8_t(i * 16 + 1), std::uint8_t(200 - i), 7));
+  return p;
+}
+TColor P(int i) { return Palette16()[std::size_t(i)]; }
+
+BmpBuilder With(BmpBuilder b, int bits, std::uint32_t compression, int width, int height,
+                std::vector<TColor> palette, Bytes pixels) {
+  b.bits_per_pixel = std::uint16_t(bits);
+  b.compression = compression;
+  b.width = width;
+  b.height = height;
+  b.palette = std::move(palette);
+  b.pixels = std::move(pixels);
+  return b;
+}
+BmpBuilder With(int bits, std::uint32_t compression, int width, int height, std::vector<TColor> palette,
+                Bytes pixels) {
+  return With(BmpBuilder{}, bits, compression, width, height, std::move(palette), std::move(pixels));
+}
+BmpBuilder WithMasks(BmpBuilder b, std::vector<std::uint32_t> masks) {
+  b.masks = std::move(masks);
+  return b;
+}
+BmpBuilder WithHeader(BmpBuilder b, BmpBuilder::Header header) {
+  b.header = header;
+  return b;
+}
+BmpBuilder WithImageSize(BmpBuilder b, std::uint32_t size) {
+  b.image_size = size;
+  return b;
+}
+BmpBuilder WithColorsUsed(BmpBuilder b, std::uint32_t used) {
+  b.colors_used = used;
+  return b;
+}
+
+struct DecodeCase {
+  const char* what;
+  BmpBuilder file;
+  Rows expected;  // top row first
+};
+
+// Pixel rows below are stored as in the file: bottom row first unless the height is
+// negative, each padded to 4 bytes.
+TEST(BmpReaderTest, DecodesEachDepthAndCompressionWithExactColours) {
+  const DecodeCase cases[] = {
+      {"1 bit", With(1, 0, 3, 2, {kRed, kBlue}, {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}),
+       {{kRed, kBlue, kRed}, {kBlue, kRed, kBlue}}},
+      {"4 bits", With(4, 0, 3, 2, Palette16(), {0x30, 0x40, 0, 0, 0x12, 0xF0, 0, 0}),
+       {{P(1), P(2), P(15)}, {P(3), P(0), P(4)}}},
+      // Three table entries: index 5 lies beyond them and reads as black.
+      {"8 bits, short colour table", With(8, 0, 3, 1, {kRed, kGreen, kBlue}, {2, 5, 0, 0}), {{kBlue, kBlack, kRed}}},
+      // 5-5-5: a full channel reads 255; 16 of 31 widens to 132, 1 of 31 to 8.
+      {"16 bits", With(16, 0, 4, 1, {}, {0xFF, 0x7F, 0x00, 0x7C, 0x00, 0x02, 0x01, 0x00}),
+       {{kWhite, kRed, RGB(0, 132, 0), RGB(0, 0, 8)}}},
+      // 5-6-5 masks: 1 of 63 green widens to 4.
+      {"16 bits, 5-6-5 masks",
+       WithMasks(With(16, 3, 4, 1, {}, {0x00, 0xF8, 0xE0, 0x07, 0x20, 0x00, 0x1F, 0x00}), {0xF800, 0x07E0, 0x001F}),
+       {{kRed, kGreen, RGB(0, 4, 0), kBlue}}},
+      // 4-4-4 masks: 15 reads 255, 8 reads 0x88.
+      {"16 bits, 4-4-4 masks", WithMasks(With(16, 3, 2, 1, {}, {0x00, 0x0F, 0x8F, 0x00}), {0x0F00, 0x00F0, 0x000F}),
+       {{kRed, RGB(0, 0x88, 255)}}},
+      {"16 bits, masks inside a V4 header",
+       WithHeader(WithMasks(With(16, 3, 2, 1, {}, {0x00, 0xF8, 0x1F, 0x00}), {0xF800, 0x07E0, 0x001F}),
+                  BmpBuilder::Header::kV4),
+       {{kRed, kBlue}}},
+      {"24 bits", With(24, 0, 2, 2, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
+       {{RGB(9, 8, 7), RGB(12, 11, 10)}, {RGB(3, 2, 1), RGB(6, 5, 4)}}},
+      // The fourth byte of each pixel is not a colour.
+      {"32 bits", With(32, 0, 2, 1, {}, {1, 2, 3, 0xFF, 4, 5, 6, 0x80}), {{RGB(3, 2, 1), RGB(6, 5, 4)}}},
+      // 10-10-10: the top 8 of 10 bits are kept.
+      {"32 bits, 10-10-10 masks",
+       WithMasks(With(32, 3, 1, 1, {}, {0x01, 0x00, 0xF8, 0x3F}), {0x3FF00000, 0x000FFC00, 0x000003FF}),
+       {{RGB(255, 0x80, 0)}}},
+      // Channels in the top three bytes.
+      {"32 bits, high masks",
+       WithMasks(With(32, 3, 1, 1, {}, {0xAA, 0x03, 0x02, 0x01}), {0xFF000000, 0x00FF0000, 0x0000FF00}),
+       {{RGB(1, 2, 3)}}},
+      // Core header: 3-byte colour-table entries, 16 of them at 4 bits.
+      {"core header, 4 bits", WithHeader(With(4, 0, 2, 1, Palette16(), {0x9A, 0, 0, 0}), BmpBuilder::Header::kCore),
+       {{P(9), P(10)}}},
+      {"core header, 24 bits", WithHeader(With(24, 0, 1, 1, {}, {1, 2, 3, 0}), BmpBuilder::Header::kCore),
+       {{RGB(3, 2, 1)}}},
+      // 8-bit run-length: a run, an absolute run with its pad byte, an end of line, a
+      // delta (right 2, up 1), an end of bitmap and then a run that must not be read.
+      {"8-bit run-length, every escape",
+       WithImageSize(With(8, 1, 5, 3, Palette16(),
+                          {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 1, 2, 0, 2, 2, 1, 2, 3, 0, 1, 9, 9}),
+                     22),
+       {{kBlack, kBlack, kBlack, P(3), P(3)}, {P(2), kBlack, kBlack, kBlack, kBlack}, {P(1), P(1), P(2), P(3), P(1)}}},
+      // 4-bit run-length: a run alternating two indices, an end of line, an absolute
+      // run of three, a delta right 1, a run of one and an end of bitmap.
+      {"4-bit run-length, every escape",
+       WithImageSize(With(4, 2, 5, 2, Palette16(), {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 1, 0, 1, 0x60, 0, 1}),
+                     16),
+       {{P(3), P(4), P(5), kBlack, P(6)}, {P(1), P(2), P(1), P(2), P(1)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(c.file.Build());
+    EXPECT_EQ(bitmap.Width(), int(c.expected[0].size()));
+    EXPECT_EQ(bitmap.Height(), int(c.expected.size()));
+    EXPECT_EQ(test::RowsOf(bitmap), c.expected);
+  }
+}
+
+TEST(BmpReaderTest, TopDownAndBottomUpGiveTheSamePixels) {
+  const Rows picture = {{kRed, kGreen, kBlue}, {kWhite, RGB(1, 2, 3), kBlack}, {RGB(9, 9, 9), kRed, kRed}};
+  // 8 bits with a colour table and 32 bits with masks, both ways up.
+  const std::vector<TColor> palette = {kRed, kGreen, kBlue, kWhite, RGB(1, 2, 3), kBlack, RGB(9, 9, 9)};
+  const Bytes indexed_bottom_up = {6, 0, 0, 0, 3, 4, 5, 0, 0, 1, 2, 0};
+  const Bytes indexed_top_down = {0, 1, 2, 0, 3, 4, 5, 0, 6, 0, 0, 0};
+  Bytes masked_bottom_up, masked_top_down;
+  for (int i = 0; i < 3; ++i) {
+    for (TColor c : picture[std::size_t(2 - i)]) masked_bottom_up.insert(masked_bottom_up.end(), {RedOf(c), GreenOf(c), BlueOf(c), 0});
+    for (TColor c : picture[std::size_t(i)]) masked_top_down.insert(masked_top_down.end(), {RedOf(c), GreenOf(c), BlueOf(c), 0});
+  }
+  const std::vector<std::uint32_t> rgba = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  const std::pair<BmpBuilder, BmpBuilder> pairs[] = {
+      {test::Bmp24(picture, false), test::Bmp24(picture, true)},
+      {With(8, 0, 3, 3, palette, indexed_bottom_up), With(8, 0, 3, -3, palette, indexed_top_down)},
+      {WithMasks(With(32, 3, 3, 3, {}, masked_bottom_up), rgba), WithMasks(With(32, 3, 3, -3, {}, masked_top_down), rgba)},
+  };
+  for (const auto& [bottom_up, top_down] : pairs) {
+    SCOPED_TRACE(bottom_up.bits_per_pixel);
+    Bitmap a, b;
+    a.LoadFromBytes(bottom_up.Build());
+    b.LoadFromBytes(top_down.Build());
+    EXPECT_EQ(test::RowsOf(a), picture);
+    EXPECT_EQ(test::RowsOf(b), picture);
+  }
+}
+
+// Pixel data that the file or the image-size field cuts short: the pixels present are
+// used, the rest are black.
+TEST(BmpReaderTest, UsesThePixelsPresentWhenThePixelDataIsCutShort) {
+  const Bytes two_rows = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  auto cut = [&](std::size_t n) { return Bytes(two_rows.begin(), two_rows.begin() + std::ptrdiff_t(n)); };
+  const DecodeCase cases[] = {
+      {"ends after the bottom row and a pixel", With(24, 0, 2, 2, {}, cut(11)),
+       {{RGB(9, 8, 7), kBlack}, {RGB(3, 2, 1), RGB(6, 5, 4)}}},
+      {"ends inside the first pixel", With(24, 0, 2, 2, {}, cut(2)), {{kBlack, kBlack}, {kBlack, kBlack}}},
+      {"no pixel data", With(24, 0, 2, 2, {}, {}), {{kBlack, kBlack}, {kBlack, kBlack}}},
+      {"image size of one row", WithImageSize(With(24, 0, 2, 2, {}, two_rows), 8),
+       {{kBlack, kBlack}, {RGB(3, 2, 1), RGB(6, 5, 4)}}},
+      {"1 bit, ends after the bottom row", With(1, 0, 9, 2, {kRed, kBlue}, {0xFF, 0x80, 0, 0}),
+       {std::vector<TColor>(9, kBlack), std::vector<TColor>(9, kBlue)}},
+      // An absolute run of 4 whose last two indices are missing.
+      {"run-length, ends inside an absolute run", With(8, 1, 4, 1, Palette16(), {0, 4, 1, 2}),
+       {{P(1), P(2), kBlack, kBlack}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(c.file.Build());
+    EXPECT_EQ(test::RowsOf(bitmap), c.expected);
+  }
+}
+
+TEST(BmpReaderTest, WidensEveryChannelWidthSoThatAFullChannelReads255) {
+  for (int width = 1; width <= 32; ++width) {
+    SCOPED_TRACE(width);
+    const std::uint32_t full = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    // The red channel in the top bits, blue (1 bit) at the bottom.
+    const std::uint32_t red = width == 32 ? full : full << (32 - width);
+    Bytes pixels;
+    for (std::uint32_t v : {red, 0u}) pixels.insert(pixels.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(WithMasks(With(32, 3, 2, 1, {}, pixels), {red, 0, width == 32 ? 0u : 1u}).Build());
+    EXPECT_EQ(bitmap.Pixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.Pixel(1, 0), kBlack);
+  }
+}
+
+TEST(BmpReaderTest, WidensFiveAndSixBitChannelsByBitReplication) {
+  for (std::uint32_t v = 0; v < 64; ++v) {
+    SCOPED_TRACE(v);
+    // 5-6-5: red v (5 bits), green v (6 bits), blue 0.
+    const std::uint32_t pixel = ((v & 31) << 11) | (v << 5);
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(
+        WithMasks(With(16, 3, 1, 1, {}, {std::uint8_t(pixel), std::uint8_t(pixel >> 8), 0, 0}), {0xF800, 0x07E0, 0x001F})
+            .Build());
+    const std::uint32_t r5 = v & 31;
+    EXPECT_EQ(bitmap.Pixel(0, 0), RGB(std::uint8_t((r5 << 3) | (r5 >> 2)), std::uint8_t((v << 2) | (v >> 4)), 0));
+  }
+}
+
+TEST(BmpReaderTest, FileOfZeroBytesIsAnEmptyPicture) {
+  Bitmap bitmap;
+  bitmap.SetWidth(2);
+  bitmap.SetHeight(2);
+  bitmap.LoadFromBytes({});
+  EXPECT_EQ(bitmap.Width(), 0);
+  EXPECT_EQ(bitmap.Height(), 0);
+}
+
+TEST(BmpReaderTest, TakesTheLargestDeclaredSizes) {
+  // Both limits exactly: 32,768 columns by one row, one column by 32,768 rows, with no
+  // pixel data (all black).
+  for (const auto& [w, h] : {std::pair{32768, 1}, std::pair{1, -32768}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(With(24, 0, w, h, {}, {}).Build());
+    EXPECT_EQ(bitmap.Width(), w);
+    EXPECT_EQ(bitmap.Height(), h < 0 ? -h : h);
+  }
+}
+
+struct FailureCase {
+  const char* what;
+  Bytes file;
+  const char* message;
+};
+
+Bytes Truncated(const BmpBuilder& b, std::size_t size) {
+  Bytes bytes = b.Build();
+  bytes.resize(size);
+  return bytes;
+}
+Bytes Patched(const BmpBuilder& b, std::size_t at, std::uint32_t value) {
+  Bytes bytes = b.Build();
+  for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+  return bytes;
+}
+
+TEST(BmpReaderTest, RefusesBrokenFilesAndLeavesTheBitmapUnchanged) {
+  const BmpBuilder good = With(24, 0, 1, 1, {}, {1, 2, 3, 0});
+  const BmpBuilder indexed = With(8, 0, 1, 1, Palette16(), {0, 0, 0, 0});  // 16 table entries at offset 54
+  const BmpBuilder masked = WithMasks(With(16, 3, 1, 1, {}, {0, 0, 0, 0}), {0xF800, 0x07E0, 0x001F});
+  const char* kRead = "Stream read error";
+  const char* kInvalid = "Bitmap image is not valid";
+  const FailureCase cases[] = {
+      {"1 byte", Truncated(good, 1), kRead},
+      {"10 bytes", Truncated(good, 10), kRead},
+      {"13 bytes", Truncated(good, 13), kRead},
+      {"not BM", [&] { Bytes b = good.Build(); b[1] = 'A'; return b; }(), kInvalid},
+      {"14 bytes: ends before the info header", Truncated(good, 14), kInvalid},
+      {"ends inside the info header", Truncated(good, 40), kInvalid},
+      {"ends inside the core header", Truncated(WithHeader(good, BmpBuilder::Header::kCore), 20), kInvalid},
+      {"header size 16", Patched(good, 14, 16), kInvalid},
+      {"header size 39", Patched(good, 14, 39), kInvalid},
+      {"header size beyond the file", Patched(good, 14, 0xFFFFFFFF), kInvalid},
+      {"planes 0", [&] { BmpBuilder b = good; b.planes = 0; return b.Build(); }(), kInvalid},
+      {"planes 2", [&] { BmpBuilder b = good; b.planes = 2; return b.Build(); }(), kInvalid},
+      {"2 bits per pixel", With(2, 0, 1, 1, {kRed, kRed, kRed, kRed}, {0, 0, 0, 0}).Build(), kInvalid},
+      {"0 bits per pixel", With(0, 0, 1, 1, {}, {0, 0, 0, 0}).Build(), kInvalid},
+      {"64 bits per pixel", With(64, 0, 1, 1, {}, Bytes(8)).Build(), kInvalid},
+      {"embedded JPEG", With(0, 4, 1, 1, {}, {0xFF, 0xD8}).Build(), kInvalid},
+      {"embedded PNG", With(0, 5, 1, 1, {}, {0x89, 'P'}).Build(), kInvalid},
+      {"24-bit JPEG compression", With(24, 4, 1, 1, {}, {0, 0, 0, 0}).Build(), kInvalid},
+      {"compression 6", WithMasks(With(32, 6, 1, 1, {}, Bytes(4)), {1, 2, 4, 8}).Build(), kInvalid},
+      {"8-bit run-length at 4 bits", With(4, 1, 1, 1, Palette16(), {0, 1}).Build(), kInvalid},
+      {"bit fields at 24 bits", WithMasks(With(24, 3, 1, 1, {}, Bytes(4)), {1, 2, 4}).Build(), kInvalid},
+      {"negative width", With(24, 0, -1, 1, {}, Bytes(4)).Build(), kInvalid},
+      {"width above 32,768", With(24, 0, 32769, 1, {}, {}).Build(), kInvalid},
+      {"height above 32,768 top down", With(24, 0, 1, -32769, {}, {}).Build(), kInvalid},
+      {"lowest height", With(24, 0, 1, std::int32_t(0x80000000), {}, {}).Build(), kInvalid},
+      {"more than 2^26 pixels", With(24, 0, 32768, 2049, {}, {}).Build(), kInvalid},
+      {"257 colours used", WithColorsUsed(With(24, 0, 1, 1, {}, Bytes(4)), 257).Build(), kInvalid},
+      {"ends inside the colour masks", Truncated(masked, 54 + 10), kRead},
+      {"ends inside the colour table", Truncated(indexed, 54 + 16 * 4 - 1), kRead},
+      {"ends inside a core colour table",
+       Truncated(WithHeader(With(4, 0, 1, 1, Palette16(), Bytes(4)), BmpBuilder::Header::kCore), 26 + 47), kRead},
+      {"run-length stored top down", With(8, 1, 1, -1, Palette16(), {1, 1, 0, 1}).Build(), kInvalid},
+      {"run past the end of the row", With(8, 1, 2, 1, Palette16(), {3, 1}).Build(), kInvalid},
+      {"absolute run past the end of the row", With(4, 2, 2, 1, Palette16(), {0, 3, 0x12, 0x30}).Build(), kInvalid},
+      {"run above the top row", With(8, 1, 2, 1, Palette16(), {0, 0, 1, 1}).Build(), kInvalid},
+      {"run after a delta out of the picture", With(8, 1, 2, 2, Palette16(), {0, 2, 0, 5, 1, 1}).Build(), kInvalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap bitmap;
+    bitmap.SetWidth(2);
+    bitmap.SetHeight(1);
+    bitmap.SetPixel(0, 0, kRed);
+    bitmap.SetPixel(1, 0, kBlue);
+    EXPECT_EQ(MessageOf([&] { bitmap.LoadFromBytes(c.file); }), c.message);
+    EXPECT_EQ(test::RowsOf(bitmap), (Rows{{kRed, kBlue}}));
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
