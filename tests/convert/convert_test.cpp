@@ -97,6 +97,9 @@ struct Row {
   After after = {};
 };
 
+// Test names, not bytes, in the runner's listing.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
+
 const std::string kTryHelp = "Try 'kelvane-convert --help' for more information.";
 
 std::vector<Row> Rows() {
@@ -367,6 +370,8 @@ struct Refusal {
   bool read_only_target = false;
   std::string message;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
 
 class ConvertRefused : public testing::TestWithParam<Refusal> {};
 

@@ -1,0 +1,47 @@
+"""Converts a batch with Pillow in one process, as a user of Python would.
+
+    python3 pillow_convert.py ani|bmp OUTDIR FILE...
+
+ani: 24-bit BMP to RGB565 words through Pillow's "BGR;16" mode (Pillow 9 has no raw
+packer "BGR;16" for RGB images, so the image is converted to that mode first).
+bmp: ANI picture files (128 words to a row) to 24-bit BMP through the raw unpacker
+"BGR;16". Pillow widens a level to 0-255 by scaling (level * 255 / 31); the point table
+maps each widened value back to level * 8 (level * 4 for green), the colours the ANI
+format defines, and the BMP is saved with no resolution, as Kelvane writes it.
+"""
+import os
+import sys
+
+from PIL import Image
+
+
+def widened_to_shifted():
+    table = list(range(256))
+    five = {v * 255 // 31: v << 3 for v in range(32)}
+    six = {v * 255 // 63: v << 2 for v in range(64)}
+    red = [five.get(i, i) for i in table]
+    green = [six.get(i, i) for i in table]
+    return red + green + red
+
+
+def main():
+    direction, outdir, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if direction == "ani":
+        for name in files:
+            with Image.open(name) as im:
+                data = im.convert("BGR;16").tobytes("raw", "BGR;16")
+            base = os.path.splitext(os.path.basename(name))[0]
+            with open(os.path.join(outdir, base + ".ani"), "wb") as out:
+                out.write(data)
+    else:
+        lut = widened_to_shifted()
+        for name in files:
+            with open(name, "rb") as f:
+                data = f.read()
+            im = Image.frombytes("RGB", (128, len(data) // 256), data, "raw", "BGR;16")
+            base = os.path.splitext(os.path.basename(name))[0]
+            im.point(lut).save(os.path.join(outdir, base + ".bmp"), "BMP", dpi=(0, 0))
+
+
+if __name__ == "__main__":
+    main()

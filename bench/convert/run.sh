@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Times kelvane-convert against cp, a floor loop, ffmpeg and Pillow on one corpus:
+# 1,000 24-bit 255 x 255 BMPs and 1,000 ANI picture files of 128 x 128. Every tool is
+# first checked to write the same bytes as kelvane-convert; then all are run in turn,
+# interleaved, ROUNDS times, and the medians, their ratios and peak memory are printed.
+#
+#   bench/convert/run.sh            (COUNT=1000 ROUNDS=7 WORK=/tmp/kelvane-bench-convert)
+#
+# Installs ffmpeg, python3-pil and time from Debian when missing: the benchmark alone
+# needs them, never the build or the tests.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+count=${COUNT:-1000}
+rounds=${ROUNDS:-7}
+work=${WORK:-/tmp/kelvane-bench-convert}
+build=${BUILD:-$here/build/bench-convert}
+python=/usr/bin/python3  # Debian's, where python3-pil installs
+
+missing=()
+for p in ffmpeg python3-pil time; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bench: installing ${missing[*]}" >&2
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_GUI=OFF -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
+cmake --build "$build" --target kelvane-convert kelvane_convert_floor kelvane_convert_corpus -j2 >/dev/null
+convert=$build/convert/kelvane-convert
+floor=$build/bench/convert/kelvane_convert_floor
+
+corpus=$work/corpus
+if [ ! -f "$corpus/made-$count" ]; then
+  rm -rf "$corpus"
+  "$build/bench/convert/kelvane_convert_corpus" "$corpus" "$count"
+  touch "$corpus/made-$count"
+fi
+bmps=("$corpus"/bmp/*.bmp)
+anis=("$corpus"/ani/*.ani)
+
+# command_for TOOL DIR OUT: sets cmd to the command line that converts the corpus in the
+# direction DIR (ani or bmp) into the folder OUT.
+command_for() {
+  local tool=$1 dir=$2 out=$3
+  case $tool-$dir in
+    kelvane-convert-ani) cmd=("$convert" -q --to ani --output-dir "$out" "$corpus/bmp") ;;
+    kelvane-convert-bmp) cmd=("$convert" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
+    cp-ani) cmd=(cp "${bmps[@]}" "$out/") ;;
+    cp-bmp) cmd=(cp "${anis[@]}" "$out/") ;;
+    floor-ani) cmd=("$floor" ani "$out" "${bmps[@]}") ;;
+    floor-bmp) cmd=("$floor" bmp "$out" "${anis[@]}") ;;
+    ffmpeg-ani)
+      # swscale's default path goes through YUV and dithers; plain point conversion does not.
+      cmd=(ffmpeg -nostdin -v error -f image2 -start_number 0 -i "$corpus/bmp/%04d.bmp"
+           -vf 'scale=flags=neighbor:sws_dither=none,format=rgb565le'
+           -c:v rawvideo -f image2 -start_number 0 "$out/%04d.ani") ;;
+    ffmpeg-bmp)
+      # ffmpeg widens 5 and 6 bits by copying the high bits down; the table clears them.
+      cmd=(ffmpeg -nostdin -v error -f image2 -c:v rawvideo -pixel_format rgb565le -video_size 128x128
+           -start_number 0 -i "$corpus/ani/%04d.ani"
+           -vf 'scale=flags=neighbor:sws_dither=none,format=bgr24,lutrgb=r=bitand(val\,248):g=bitand(val\,252):b=bitand(val\,248)'
+           -c:v bmp -f image2 -start_number 0 "$out/%04d.bmp") ;;
+    pillow-ani) cmd=("$python" "$here/bench/convert/pillow_convert.py" ani "$out" "${bmps[@]}") ;;
+    pillow-bmp) cmd=("$python" "$here/bench/convert/pillow_convert.py" bmp "$out" "${anis[@]}") ;;
+  esac
+}
+
+tools=(kelvane-convert cp floor ffmpeg pillow)
+
+out=$work/out
+fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
+
+# Same bytes first: each converter's output must equal kelvane-convert's, file by file.
+for dir in ani bmp; do
+  fresh_out; command_for kelvane-convert "$dir" "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
+  [ "$(ls "$work/reference" | wc -l)" -eq "$count" ] || { echo "kelvane-convert wrote too few files" >&2; exit 1; }
+  for tool in floor ffmpeg pillow; do
+    fresh_out; command_for "$tool" "$dir" "$out"; "${cmd[@]}"
+    if ! diff -r -q "$work/reference" "$out" >/dev/null; then
+      echo "bench: $tool --to $dir does not write the same bytes as kelvane-convert" >&2
+      exit 1
+    fi
+  done
+done
+echo "same bytes: floor, ffmpeg and Pillow match kelvane-convert in both directions ($count files)"
+
+# Interleaved timing: every round runs each tool once per direction, starting with a
+# different tool each round.
+times=$work/times.txt
+: >"$times"
+for ((r = 0; r < rounds; r++)); do
+  for ((i = 0; i < ${#tools[@]}; i++)); do
+    tool=${tools[$(((i + r) % ${#tools[@]}))]}
+    for dir in ani bmp; do
+      fresh_out
+      command_for "$tool" "$dir" "$out"
+      start=$EPOCHREALTIME
+      /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}"
+      end=$EPOCHREALTIME
+      echo "$dir $tool $start $end $(tail -n 1 "$work/rss")" >>"$times"
+    done
+  done
+done
+rm -rf "$out"
+
+"$python" - "$times" "$count" "$rounds" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+count, rounds = sys.argv[2], sys.argv[3]
+tools = ["kelvane-convert", "cp", "floor", "ffmpeg", "pillow"]
+names = {"ani": "BMP to ANI (--to ani)", "bmp": "ANI to BMP (--to bmp)"}
+for d in ("ani", "bmp"):
+    t = {k: statistics.median(float(e) - float(s) for dd, kk, s, e, _ in rows if dd == d and kk == k) for k in tools}
+    rss = {k: max(int(m) for dd, kk, _, _, m in rows if dd == d and kk == k) for k in tools}
+    other = min(t["ffmpeg"], t["pillow"])
+    print(f"\n{names[d]}: {count} files, median of {rounds} interleaved runs")
+    print(f"{'tool':16} {'median s':>9} {'x cp':>6} {'x floor':>8} {'x fastest other':>16} {'peak RSS MiB':>13}")
+    for k in tools:
+        print(f"{k:16} {t[k]:9.3f} {t[k]/t['cp']:6.2f} {t[k]/t['floor']:8.2f} {t[k]/other:16.2f} {rss[k]/1024:13.1f}")
+    k = t["kelvane-convert"]
+    print(f"targets: x cp {k/t['cp']:.2f} (<= 1.5), x floor {k/t['floor']:.2f} (<= 1.3), "
+          f"fastest other / kelvane-convert {other/k:.2f} (>= 2)")
+PY
