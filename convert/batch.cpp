@@ -20,13 +20,13 @@ void Report(Progress& progress, const std::string& name, const std::string& mess
 
 // Reads source with the direction's reader, as the window's batch does, and writes the
 // picture store to target whole or not at all.
-void Convert(const Job& job, Direction direction) {
+void Convert(const Job& job, Direction direction, WholeFileWriter& writer) {
   if (direction == Direction::BmpToAni) {
     LoadBMP(job.source);
   } else {
     LoadANI(job.source);
   }
-  WriteWhole(job.target, direction);
+  writer.Write(job.target, direction);
 }
 
 }  // namespace
@@ -34,6 +34,7 @@ void Convert(const Job& job, Direction direction) {
 bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
   bool all_converted = true;
   Progress progress(jobs.size());
+  WholeFileWriter writer;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
     progress.Update(i, job.source);
@@ -47,7 +48,7 @@ bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
       continue;
     }
     try {
-      Convert(job, direction);
+      Convert(job, direction, writer);
     } catch (const std::exception& e) {
       Report(progress, job.source, e.what());
       all_converted = false;

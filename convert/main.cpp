@@ -1,6 +1,8 @@
 // kelvane-convert: converts BMP files to ANI picture files and back from a shell, through
 // the same readers and writers as the window's batch buttons.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <span>
 
@@ -14,6 +16,18 @@ namespace {
 constexpr int kAllConverted = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
+
+// Each file allocates and frees the same few buffers of some hundred kilobytes. By
+// default glibc hands such blocks back to the system at every free and takes them again
+// at the next file, paying a page fault per 4 KiB each time: about two thirds of a
+// batch's time. Keeping them in the process makes the next file reuse them.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  constexpr int kKeepBytes = 64 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, kKeepBytes);
+  ::mallopt(M_TRIM_THRESHOLD, kKeepBytes);
+#endif
+}
 
 int UsageFailure(const kelvane::UsageError& e) {
   std::fprintf(stderr, "kelvane-convert: %s\nTry 'kelvane-convert --help' for more information.\n", e.what());
@@ -41,6 +55,7 @@ int main(int argc, char** argv) {
     return UsageFailure(e);
   }
   InstallInterruptCleanup();
+  KeepFreedMemory();
   const bool ok = RunBatch(jobs, command.options.direction, command.options.quiet);
   return ok ? kAllConverted : kSomeFailed;
 }

@@ -1,12 +1,12 @@
 #include "whole_file.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "ani_file.h"
@@ -18,12 +18,27 @@ namespace kelvane {
 
 namespace {
 
-// The temporary file being written, for the signal handler; empty when none is.
-char g_pending_temp[PATH_MAX + 1];
-volatile sig_atomic_t g_temp_pending = 0;
+// What the signal handler removes: the file being written, then the private folder.
+// Each is a flag and a fixed buffer, as a handler may not allocate.
+struct PendingPath {
+  char path[PATH_MAX + 1] = {};
+  volatile sig_atomic_t set = 0;
 
-void RemovePendingTemp(int sig) {
-  if (g_temp_pending) ::unlink(g_pending_temp);
+  void Set(const std::string& p) {
+    set = 0;
+    if (p.size() < sizeof path) {
+      std::memcpy(path, p.c_str(), p.size() + 1);
+      set = 1;
+    }
+  }
+  void Clear() { set = 0; }
+};
+PendingPath g_pending_file;
+PendingPath g_pending_folder;
+
+void RemovePendingAndDie(int sig) {
+  if (g_pending_file.set) ::unlink(g_pending_file.path);
+  if (g_pending_folder.set) ::rmdir(g_pending_folder.path);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -49,76 +64,73 @@ void RemovePendingTemp(int sig) {
   }
 }
 
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mode_t(0666 & ~mask);
-  }();
-  return mode;
-}
-
-// Creates a new, empty file beside target, readable and writable as a file the writer
-// created would be. Returns its name.
-std::string CreateTempBeside(const std::string& target, Direction direction) {
-  const std::string dir = ExtractFileDir(target);
-  std::string name = JoinPath(dir, "." + ExtractFileName(target) + ".XXXXXX");
-  int fd = ::mkstemp(name.data());
-  if (fd < 0 && errno == ENAMETOOLONG) {
-    // The target's own name may be as long as a name can be; then take a short one.
-    name = JoinPath(dir, ".kelvane-convert.XXXXXX");
-    fd = ::mkstemp(name.data());
-  }
-  if (fd < 0) ThrowCannotWrite(target, direction, errno);
-  ::fchmod(fd, NewFileMode());
-  ::close(fd);
-  return name;
-}
-
-class PendingTemp {
+// Removes a file that was not renamed, on every way out of a write.
+class StagedFile {
  public:
-  explicit PendingTemp(std::string name) : name_(std::move(name)) {
-    if (name_.size() < sizeof g_pending_temp) {
-      std::memcpy(g_pending_temp, name_.c_str(), name_.size() + 1);
-      g_temp_pending = 1;
-    }
+  explicit StagedFile(std::string path) : path_(std::move(path)) { g_pending_file.Set(path_); }
+  ~StagedFile() {
+    g_pending_file.Clear();
+    if (!moved_) ::unlink(path_.c_str());
   }
-  ~PendingTemp() {
-    g_temp_pending = 0;
-    if (!renamed_) ::unlink(name_.c_str());
-  }
-  PendingTemp(const PendingTemp&) = delete;
-  PendingTemp& operator=(const PendingTemp&) = delete;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
 
-  const std::string& name() const { return name_; }
-  void Renamed() { renamed_ = true; }
+  const std::string& path() const { return path_; }
+  void Moved() { moved_ = true; }
 
  private:
-  std::string name_;
-  bool renamed_ = false;
+  std::string path_;
+  bool moved_ = false;
 };
 
 }  // namespace
 
-void WriteWhole(const std::string& target, Direction direction) {
+WholeFileWriter::~WholeFileWriter() { RemoveStaging(); }
+
+void WholeFileWriter::RemoveStaging() {
+  if (staging_.empty()) return;
+  g_pending_folder.Clear();
+  ::rmdir(staging_.c_str());
+  staging_.clear();
+  staging_parent_.clear();
+}
+
+const std::string& WholeFileWriter::StagingFor(const std::string& target, Direction direction) {
+  const std::string parent = ExtractFileDir(target);
+  if (!staging_.empty() && parent == staging_parent_) return staging_;
+  RemoveStaging();
+  // A folder only this process can enter: nobody can put a file or a link under the
+  // name the writer is about to create.
+  std::string path = JoinPath(parent, ".kelvane-convert-XXXXXX");
+  if (::mkdtemp(path.data()) == nullptr) ThrowCannotWrite(target, direction, errno);
+  staging_ = path;
+  staging_parent_ = parent;
+  g_pending_folder.Set(staging_);
+  return staging_;
+}
+
+void WholeFileWriter::Write(const std::string& target, Direction direction) {
   // Renaming would replace a read-only file too, as its folder is writable; the writer
   // opening it in place would be refused, so refuse it here the same way.
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && ::access(target.c_str(), W_OK) != 0) {
     ThrowCannotWrite(target, direction, errno);
   }
-  PendingTemp temp(CreateTempBeside(target, direction));
+  // The writer creates a new file rather than truncating one: on ext4, closing a file
+  // that was truncated starts its write-back at once, which costs about a tenth of a
+  // batch's time.
+  StagedFile file(JoinPath(StagingFor(target, direction), ExtractFileName(target)));
   if (direction == Direction::BmpToAni) {
-    SaveANI(temp.name());
+    SaveANI(file.path());
   } else {
     try {
-      SaveBMP(temp.name());
+      SaveBMP(file.path());
     } catch (const FileCreateError&) {
       throw FileCreateError(target);  // the user knows the file by the target's name
     }
   }
-  if (::rename(temp.name().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, direction, errno);
-  temp.Renamed();
+  if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, direction, errno);
+  file.Moved();
 }
 
 void InstallInterruptCleanup() {
@@ -127,7 +139,7 @@ void InstallInterruptCleanup() {
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = RemovePendingTemp;
+    action.sa_handler = RemovePendingAndDie;
     sigemptyset(&action.sa_mask);
     ::sigaction(sig, &action, nullptr);
   }

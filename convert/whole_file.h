@@ -1,7 +1,8 @@
 #pragma once
-// Writing an output file whole or not at all. The writer fills a new file with a unique
-// name in the target's folder, which then replaces the target in one rename: a failing
-// or interrupted run never leaves a cut-short target or damages an existing one.
+// Writing output files whole or not at all. The writer creates each file under its own
+// name in a private folder made beside the targets; a rename then moves it over the
+// target in one step. A failing or interrupted run never leaves a cut-short target or
+// damages an existing one.
 
 #include <string>
 
@@ -9,12 +10,29 @@
 
 namespace kelvane {
 
-// Writes the picture store to target with the direction's writer (SaveANI or SaveBMP).
-// Throws what that writer would throw for target: an existing target that may not be
-// written, or a folder where no file can be created, fails as the writer fails on it.
-void WriteWhole(const std::string& target, Direction direction);
+class WholeFileWriter {
+ public:
+  WholeFileWriter() = default;
+  ~WholeFileWriter();  // removes the private folder
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-// Removes the temporary file of a write in progress when the process is ended by
+  // Writes the picture store to target with the direction's writer (SaveANI or
+  // SaveBMP). Throws what that writer would throw for target: an existing target that
+  // may not be written, or a folder where no file can be created, fails as the writer
+  // fails on it.
+  void Write(const std::string& target, Direction direction);
+
+ private:
+  // The private folder inside target's folder, made on first use there.
+  const std::string& StagingFor(const std::string& target, Direction direction);
+  void RemoveStaging();
+
+  std::string staging_parent_;  // the folder that staging_ is in
+  std::string staging_;         // empty while there is none
+};
+
+// Removes the file being written and the private folder when the process is ended by
 // SIGINT, SIGTERM, SIGHUP or SIGPIPE, then ends it by the same signal.
 void InstallInterruptCleanup();
 
