@@ -9,19 +9,22 @@
 #include "bmp_file_handle.h"
 #include "bmp_header.h"
 #include "bmp_pixels.h"
+#include "bmp_scratch.h"
 #include "errors.h"
 
 namespace kelvane {
 
 namespace {
 
-// The whole content of a regular file. A folder or other non-file cannot be opened as
-// a picture, although Linux lets open() succeed on some of them.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
+struct ReaderScratch {};
+
+// Reads the whole content of a regular file into bytes. A folder or other non-file
+// cannot be opened as a picture, although Linux lets open() succeed on some of them.
+void ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
   BmpFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name);
-  std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
+  bytes.resize(std::size_t(st.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
@@ -31,14 +34,15 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& name) {
     done += std::size_t(n);
   }
   bytes.resize(done);
-  return bytes;
 }
 
 }  // namespace
 
 void Bitmap::LoadFromFile(const std::string& name) {
   try {
-    LoadFromBytes(ReadWholeFile(name));
+    BmpScratch file = BmpScratch::Take<ReaderScratch>();
+    ReadWholeFile(name, file.bytes());
+    LoadFromBytes(file.bytes());
   } catch (const std::bad_alloc&) {
     throw OutOfResources();
   }

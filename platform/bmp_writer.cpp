@@ -8,6 +8,7 @@
 
 #include "bitmap.h"
 #include "bmp_file_handle.h"
+#include "bmp_scratch.h"
 #include "errors.h"
 
 namespace kelvane {
@@ -27,18 +28,19 @@ void PutU32(std::uint8_t*& p, std::uint32_t v) {
   PutU16(p, std::uint16_t(v >> 16));
 }
 
-}  // namespace
+struct WriterScratch {};
 
-std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
-  if (width_ == 0 || height_ == 0) return {};
-  const std::uint64_t stride = (std::uint64_t(width_) * 3 + 3) / 4 * 4;
-  const std::uint64_t image_size = stride * std::uint64_t(height_);
+// Puts the file's bytes into bytes: nothing at all for an empty picture.
+void EncodeBmp(int width, int height, const std::vector<TColor>& pixels, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (width == 0 || height == 0) return;
+  const std::uint64_t stride = (std::uint64_t(width) * 3 + 3) / 4 * 4;
+  const std::uint64_t image_size = stride * std::uint64_t(height);
   const std::uint64_t file_size = kFileHeaderSize + kInfoHeaderSize + image_size;
   // A bitmap this large could not have been filled in memory; the check keeps the
   // 32-bit size fields honest all the same.
   if (file_size > std::numeric_limits<std::uint32_t>::max()) throw InvalidGraphic();
 
-  std::vector<std::uint8_t> bytes;
   try {
     bytes.resize(std::size_t(file_size));
   } catch (const std::bad_alloc&) {
@@ -54,9 +56,9 @@ std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
   PutU32(p, kFileHeaderSize + kInfoHeaderSize);  // offset of the pixel data
   // BITMAPINFOHEADER
   PutU32(p, kInfoHeaderSize);
-  PutU32(p, std::uint32_t(width_));
-  PutU32(p, std::uint32_t(height_));  // positive: bottom row first
-  PutU16(p, 1);                       // planes
+  PutU32(p, std::uint32_t(width));
+  PutU32(p, std::uint32_t(height));  // positive: bottom row first
+  PutU16(p, 1);                      // planes
   PutU16(p, kBitsPerPixel);
   PutU32(p, 0);  // compression: none
   PutU32(p, std::uint32_t(image_size));
@@ -66,22 +68,31 @@ std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
   PutU32(p, 0);  // colours important
 
   // Rows bottom to top, pixels blue, green, red; the padding bytes are already 0.
-  for (int y = height_ - 1; y >= 0; --y) {
-    const TColor* row = pixels_.data() + std::size_t(y) * std::size_t(width_);
+  for (int y = height - 1; y >= 0; --y) {
+    const TColor* row = pixels.data() + std::size_t(y) * std::size_t(width);
     std::uint8_t* out = p;
-    for (int x = 0; x < width_; ++x) {
+    for (int x = 0; x < width; ++x) {
       *out++ = BlueOf(row[x]);
       *out++ = GreenOf(row[x]);
       *out++ = RedOf(row[x]);
     }
     p += stride;
   }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
+  std::vector<std::uint8_t> bytes;
+  EncodeBmp(width_, height_, pixels_, bytes);
   return bytes;
 }
 
 void Bitmap::SaveToFile(const std::string& name) const {
   // The bytes are made before the file is touched, so a failure here leaves no file.
-  const std::vector<std::uint8_t> bytes = SaveToBytes();
+  BmpScratch scratch = BmpScratch::Take<WriterScratch>();
+  std::vector<std::uint8_t>& bytes = scratch.bytes();
+  EncodeBmp(width_, height_, pixels_, bytes);
   BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name);
   std::size_t done = 0;
