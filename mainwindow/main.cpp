@@ -1,15 +1,18 @@
-#include <QApplication>
-#include <QWidget>
+// The entry point: the application object, its title, the main window, the message loop.
 
-#include "picture_store.h"
+#include <QApplication>
+
+#include "app_icon.h"
+#include "application.h"
+#include "form1.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName("Kelvane v 1.1");
-  QWidget window;
-  window.setWindowTitle("Kelvane v 1.1");
-  window.setFixedSize(616, 387);
-  kelvane::ClearImage();
-  window.show();
-  return app.exec();
+  QApplication::setApplicationDisplayName(QString::fromUtf8(kelvane::kApplicationTitle));
+  QApplication::setWindowIcon(kelvane::ApplicationIcon());
+  kelvane::TForm1 form;
+  kelvane::Form1 = &form;
+  form.show();
+  app.exec();
+  return 0;
 }

@@ -14,4 +14,13 @@ extern const char* const kApplicationTitle;
 // text without an icon, one "OK" button that Enter and Escape press too.
 void ShowMessage(const std::string& text);
 
+// The error report: releases the mouse capture, then shows a modal box captioned with
+// the application title, with the stop icon, one OK button and the message, a full
+// stop added as ReportText says.
+void ShowException(const std::string& message);
+
+// The report's text: the message, plus "." when it is not empty and its last byte
+// (unsigned) comes after "." ("Stream read error" gets one, "Done !" does not).
+std::string ReportText(const std::string& message);
+
 }  // namespace kelvane

@@ -15,6 +15,38 @@ class FileListBox : public QListWidget {
   int Count() const;                    // number of entries
   std::string Item(int index) const;    // bare name of entry index (0-based), as bytes
   const std::string& Directory() const; // the listed directory, a full path
+
+  // The full path of the selected entry, with exactly one "/" between directory and
+  // name; "" when no entry is selected.
+  std::string FileName() const;
+
+  const std::string& Mask() const { return mask_; }
+  // A different mask reads the directory again.
+  void SetMask(const std::string& mask);
+  // A different directory is made current and read.
+  void SetDirectory(const std::string& dir);
+  // Reads the directory: makes it the process's current directory, then lists the
+  // matching files, none selected. When the directory cannot be entered this throws
+  // and the list keeps its directory and entries.
+  void Reread();
+
+  void SetItemHeight(int height) { item_height_ = height; }
+
+ signals:
+  void Click();     // the user selected an entry, with the mouse or the keyboard
+  void DblClick();  // a double click in the list
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void ReadInto(const std::string& dir);
+
+  std::string directory_;
+  std::string mask_ = "*.*";
+  int item_height_ = 13;
+  bool filling_ = false;  // selection changes while the list is refilled are not the user's
 };
 
 }  // namespace kelvane

@@ -1,0 +1,174 @@
+#include "form1.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QPalette>
+
+#include "ani_file.h"
+#include "app_icon.h"
+#include "bmp_file.h"
+#include "commands.h"
+#include "directory_scan.h"
+#include "dispatch.h"
+#include "picture_store.h"
+
+namespace kelvane {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The window's client area; it cannot be resized.
+constexpr QSize kClientSize(616, 387);
+// Where the window opens: where it was designed, not centred.
+constexpr QPoint kWindowPosition(352, 253);
+
+constexpr int kDirectoryItemHeight = 16;
+constexpr int kFileItemHeight = 13;
+
+constexpr const char* kFileFilter = "Bitmaps (*.bmp)|*.bmp|Ani files (*.ani)|*.ani|All files (*.*)|*.*";
+constexpr const char* kStartMask = "*.bmp";
+
+void Place(QWidget* control, int left, int top, int width, int height) { control->setGeometry(left, top, width, height); }
+
+// Labels take the size of their text, from their top-left corner.
+void PlaceLabel(QLabel* label, int left, int top, const char* text) {
+  label->setText(QString::fromUtf8(text));
+  label->move(left, top);
+  label->adjustSize();
+}
+
+// Only the checked radio button of the group is a tab stop; the other takes the focus
+// only when clicked.
+void KeepTabStopOnChecked(QRadioButton* button) {
+  button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  QObject::connect(button, &QRadioButton::toggled, button,
+                   [button](bool checked) { button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  SetUpWindow();
+  SetUpControls();
+  LinkFileControls();
+  WireEvents();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpWindow() {
+  setWindowTitle(QString::fromUtf8(kApplicationTitle));
+  setWindowIcon(ApplicationIcon());
+  // A fixed frame with the system menu and the minimise button, no maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientSize);
+  move(kWindowPosition);
+  QFont font(QStringLiteral("Sans Serif"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  font.setStretch(QFont::SemiCondensed);
+  setFont(font);
+  // The window's colour is the button face, which the preview also fills with.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+}
+
+void TForm1::SetUpControls() {
+  Place(DriveComboBox1, 8, 8, 145, 19);
+  Place(DirectoryListBox1, 8, 32, 145, 153);
+  Place(FileListBox1, 8, 192, 145, 161);
+  Place(FilterComboBox1, 8, 360, 145, 21);
+  Place(RadioButton1, 208, 8, 41, 17);
+  Place(RadioButton2, 256, 8, 49, 17);
+  Place(btnSaveAni, 496, 16, 75, 25);
+  Place(btnSaveBMP, 496, 56, 75, 25);
+  Place(btnSaveAllAni, 496, 152, 75, 25);
+  Place(btnSaveAllBMP, 496, 192, 75, 25);
+  Place(Image1, 168, 32, 256, 256);
+  PlaceLabel(Label1, 336, 8, "Size :");
+  PlaceLabel(Label2, 168, 8, "Zoom :");
+  PlaceLabel(Label3, 536, 360, "mailto: Pelmo");
+  Label3->setCursor(Qt::PointingHandCursor);
+
+  RadioButton1->setText(QStringLiteral("x 1"));
+  RadioButton2->setText(QStringLiteral("x 2"));
+  RadioButton1->setChecked(true);
+  KeepTabStopOnChecked(RadioButton1);
+  KeepTabStopOnChecked(RadioButton2);
+
+  btnSaveAni->setText(QStringLiteral("Save *.ani"));
+  btnSaveBMP->setText(QStringLiteral("Save *.bmp"));
+  btnSaveAllAni->setText(QStringLiteral("Save All *.ani"));
+  btnSaveAllBMP->setText(QStringLiteral("Save All *.bmp"));
+  btnSaveAni->setToolTip(QStringLiteral("Save as *.ANI"));
+  btnSaveBMP->setToolTip(QStringLiteral("Save as *.BMP"));
+  btnSaveAllAni->setToolTip(QStringLiteral("Save all files in directory as *.ani"));
+  btnSaveAllBMP->setToolTip(QStringLiteral("Save all files in directory as *.bmp"));
+
+  QWidget::setTabOrder(DriveComboBox1, DirectoryListBox1);
+  QWidget::setTabOrder(DirectoryListBox1, FileListBox1);
+  QWidget::setTabOrder(FileListBox1, FilterComboBox1);
+  QWidget::setTabOrder(FilterComboBox1, RadioButton1);
+  QWidget::setTabOrder(RadioButton1, RadioButton2);
+  QWidget::setTabOrder(RadioButton2, btnSaveAni);
+  QWidget::setTabOrder(btnSaveAni, btnSaveBMP);
+  QWidget::setTabOrder(btnSaveBMP, btnSaveAllAni);
+  QWidget::setTabOrder(btnSaveAllAni, btnSaveAllBMP);
+
+  DirectoryListBox1->SetItemHeight(kDirectoryItemHeight);
+  FileListBox1->SetItemHeight(kFileItemHeight);
+  FileListBox1->SetMask(kStartMask);
+  FilterComboBox1->SetFilter(kFileFilter);
+
+  SavePictureDialog1->Filter = "Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*";
+  SavePictureDialog1->DefaultExt = "*.bmp";
+  SaveDialog1->Filter = "Ani files (*.ani)|*.ani|All files (*.*)|*.*";
+  SaveDialog1->DefaultExt = "*.ani";
+}
+
+// Drive selector to directory list to file list, filter selector to file list; then the
+// lists read the start directory.
+void TForm1::LinkFileControls() {
+  DriveComboBox1->SetDirList(DirectoryListBox1);
+  DirectoryListBox1->SetFileList(FileListBox1);
+  FilterComboBox1->SetFileList(FileListBox1);
+  Dispatch([this] { DirectoryListBox1->SetDirectory(CurrentDirectory()); });
+}
+
+void TForm1::WireEvents() {
+  const auto wire = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+  };
+  wire(FileListBox1, &FileListBox::Click, &TForm1::FileListBox1DblClick);
+  wire(FileListBox1, &FileListBox::DblClick, &TForm1::FileListBox1DblClick);
+  wire(btnSaveAni, &QPushButton::clicked, &TForm1::btnSaveAniClick);
+  wire(btnSaveBMP, &QPushButton::clicked, &TForm1::btnSaveBMPClick);
+  wire(btnSaveAllAni, &QPushButton::clicked, &TForm1::btnSaveAllAniClick);
+  wire(btnSaveAllBMP, &QPushButton::clicked, &TForm1::btnSaveAllBMPClick);
+  wire(Label3, &ClickableLabel::Clicked, &TForm1::Label3Click);
+  // A radio button's click counts when it makes the button checked, after the other
+  // one has been cleared; a click on the checked button does nothing.
+  for (QRadioButton* button : {RadioButton1, RadioButton2}) {
+    connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) Dispatch([this] { RadioButton1Click(); });
+    });
+  }
+  connect(Image1, &ImageView::MouseMove, this,
+          [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y) {
+            Dispatch([&] { Image1MouseMove(buttons, modifiers, x, y); });
+          });
+}
+
+void TForm1::FormCreate() { ClearImage(); }
+
+void TForm1::Image1MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int, int) {}
+
+void TForm1::btnSaveAniClick() { SaveWithDialog(*SaveDialog1, *FileListBox1, SaveANI); }
+void TForm1::btnSaveBMPClick() { SaveWithDialog(*SavePictureDialog1, *FileListBox1, SaveBMP); }
+void TForm1::btnSaveAllAniClick() { ConvertListedFiles(*FileListBox1, Direction::BmpToAni); }
+void TForm1::btnSaveAllBMPClick() { ConvertListedFiles(*FileListBox1, Direction::AniToBmp); }
+
+}  // namespace kelvane

@@ -1,0 +1,65 @@
+#pragma once
+// The main window: the file browser on the left, the zoom selector, the size label and
+// the preview in the middle, the four command buttons and the contact link on the right.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <memory>
+
+#include "clickable_label.h"
+#include "directory_list_box.h"
+#include "drive_combo_box.h"
+#include "file_list_box.h"
+#include "filter_combo_box.h"
+#include "image_view.h"
+#include "save_dialog.h"
+
+namespace kelvane {
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  ImageView* Image1 = new ImageView(this);
+  DriveComboBox* DriveComboBox1 = new DriveComboBox(this);
+  DirectoryListBox* DirectoryListBox1 = new DirectoryListBox(this);
+  FileListBox* FileListBox1 = new FileListBox(this);
+  FilterComboBox* FilterComboBox1 = new FilterComboBox(this);
+  QRadioButton* RadioButton1 = new QRadioButton(this);
+  QRadioButton* RadioButton2 = new QRadioButton(this);
+  QPushButton* btnSaveAni = new QPushButton(this);
+  QPushButton* btnSaveBMP = new QPushButton(this);
+  std::unique_ptr<SaveDialog> SavePictureDialog1 = std::make_unique<SaveDialog>(this, SaveDialog::Preview::Picture);
+  QLabel* Label1 = new QLabel(this);
+  std::unique_ptr<SaveDialog> SaveDialog1 = std::make_unique<SaveDialog>(this, SaveDialog::Preview::None);
+  QLabel* Label2 = new QLabel(this);
+  ClickableLabel* Label3 = new ClickableLabel(this);
+  QPushButton* btnSaveAllAni = new QPushButton(this);
+  QPushButton* btnSaveAllBMP = new QPushButton(this);
+
+  void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+  void FileListBox1DblClick();
+  void DrawImage();
+  void RadioButton1Click();
+  void btnSaveBMPClick();
+  void FormCreate();
+  void btnSaveAniClick();
+  void Label3Click();
+  void btnSaveAllAniClick();
+  void btnSaveAllBMPClick();
+
+ private:
+  void SetUpWindow();
+  void SetUpControls();
+  void LinkFileControls();
+  void WireEvents();
+};
+
+// The one main window, set at start-up.
+extern TForm1* Form1;
+
+}  // namespace kelvane

@@ -1,0 +1,43 @@
+// The preview: the picture store drawn into Image1 at zoom x 1 or x 2, and its size.
+
+#include <QImage>
+
+#include <algorithm>
+#include <string>
+
+#include "form1.h"
+#include "picture_store.h"
+
+namespace kelvane {
+
+namespace {
+
+QRgb ToRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+}  // namespace
+
+void TForm1::DrawImage() {
+  Label1->setText(QString::fromStdString("Size : " + std::to_string(ImageWidth) + " x " + std::to_string(ImageHeight)));
+  Label1->adjustSize();
+
+  QImage& canvas = Image1->Canvas();
+  canvas.fill(palette().color(QPalette::Button));
+  const int zoom = RadioButton1->isChecked() ? 1 : 2;
+  // Cells that would land beyond the surface's edge are not drawn.
+  const int columns = std::min(int(ImageWidth), (canvas.width() + zoom - 1) / zoom);
+  const int rows = std::min(int(ImageHeight), (canvas.height() + zoom - 1) / zoom);
+  for (int y = 0; y < rows; ++y) {
+    for (int dy = 0; dy < zoom && y * zoom + dy < canvas.height(); ++dy) {
+      auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y * zoom + dy));
+      for (int x = 0; x < columns; ++x) {
+        const QRgb colour = ToRgb(ImageBuf[x][y]);
+        for (int dx = 0; dx < zoom && x * zoom + dx < canvas.width(); ++dx) line[x * zoom + dx] = colour;
+      }
+    }
+  }
+  Image1->update();
+}
+
+void TForm1::RadioButton1Click() { DrawImage(); }
+
+}  // namespace kelvane

@@ -1,0 +1,33 @@
+#include "message_boxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace kelvane::test {
+
+namespace {
+constexpr int kPollMilliseconds = 5;
+}  // namespace
+
+MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
+  connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::Poll);
+  timer_.start(kPollMilliseconds);
+}
+
+void MessageBoxAnswerer::Poll() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box == nullptr || !box->isVisible()) return;
+  SeenBox seen;
+  seen.title = box->windowTitle();
+  seen.text = box->text();
+  seen.icon = box->icon();
+  for (const QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+  boxes_.push_back(seen);
+  if (QAbstractButton* button = box->button(answer_)) {
+    button->click();
+  } else {
+    box->reject();
+  }
+}
+
+}  // namespace kelvane::test
