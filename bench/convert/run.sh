@@ -6,6 +6,8 @@
 #
 #   bench/convert/run.sh            (COUNT=1000 ROUNDS=7 WORK=/tmp/kelvane-bench-convert)
 #
+# CANDIDATE=PATH adds another build of kelvane-convert (a change under test) as a row.
+#
 # Installs ffmpeg, python3-pil and time from Debian when missing: the benchmark alone
 # needs them, never the build or the tests.
 set -euo pipefail
@@ -50,6 +52,8 @@ command_for() {
   case $tool-$dir in
     kelvane-convert-ani) cmd=("$convert" -q --to ani --output-dir "$out" "$corpus/bmp") ;;
     kelvane-convert-bmp) cmd=("$convert" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
+    candidate-ani) cmd=("$CANDIDATE" -q --to ani --output-dir "$out" "$corpus/bmp") ;;
+    candidate-bmp) cmd=("$CANDIDATE" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
     cp-ani) cmd=(cp "${bmps[@]}" "$out/") ;;
     cp-bmp) cmd=(cp "${anis[@]}" "$out/") ;;
     floor-ani) cmd=("$floor" ani "$out" "${bmps[@]}") ;;
@@ -71,6 +75,11 @@ command_for() {
 }
 
 tools=(kelvane-convert cp floor ffmpeg pillow)
+others=(floor ffmpeg pillow)
+if [ -n "${CANDIDATE:-}" ]; then
+  tools+=(candidate)
+  others+=(candidate)
+fi
 
 out=$work/out
 fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
@@ -79,7 +88,7 @@ fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
 for dir in ani bmp; do
   fresh_out; command_for kelvane-convert "$dir" "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
   [ "$(ls "$work/reference" | wc -l)" -eq "$count" ] || { echo "kelvane-convert wrote too few files" >&2; exit 1; }
-  for tool in floor ffmpeg pillow; do
+  for tool in "${others[@]}"; do
     fresh_out; command_for "$tool" "$dir" "$out"; "${cmd[@]}"
     if ! diff -r -q "$work/reference" "$out" >/dev/null; then
       echo "bench: $tool --to $dir does not write the same bytes as kelvane-convert" >&2
@@ -87,7 +96,7 @@ for dir in ani bmp; do
     fi
   done
 done
-echo "same bytes: floor, ffmpeg and Pillow match kelvane-convert in both directions ($count files)"
+echo "same bytes: ${others[*]} match kelvane-convert in both directions ($count files)"
 
 # Interleaved timing: every round runs each tool once per direction, starting with a
 # different tool each round.
@@ -108,11 +117,10 @@ for ((r = 0; r < rounds; r++)); do
 done
 rm -rf "$out"
 
-"$python" - "$times" "$count" "$rounds" <<'PY'
+"$python" - "$times" "$count" "$rounds" "${tools[@]}" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
-count, rounds = sys.argv[2], sys.argv[3]
-tools = ["kelvane-convert", "cp", "floor", "ffmpeg", "pillow"]
+count, rounds, tools = sys.argv[2], sys.argv[3], sys.argv[4:]
 names = {"ani": "BMP to ANI (--to ani)", "bmp": "ANI to BMP (--to bmp)"}
 for d in ("ani", "bmp"):
     t = {k: statistics.median(float(e) - float(s) for dd, kk, s, e, _ in rows if dd == d and kk == k) for k in tools}
