@@ -33,6 +33,7 @@ class RleCursor {
   // Writes count pixels from the cursor to the right, the i-th with colour index index_of(i).
   template <class IndexOf>
   void Put(std::int64_t count, IndexOf index_of) {
+    if (count == 0) return;
     if (y_ >= h_.height || x_ + count > h_.width) throw InvalidGraphic();
     TColor* out = pixels_.data() + (h_.height - 1 - y_) * h_.width + x_;
     for (std::int64_t i = 0; i < count; ++i) out[i] = h_.palette[index_of(i)];

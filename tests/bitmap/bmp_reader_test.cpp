@@ -178,6 +178,10 @@ TEST(BmpReaderTest, UsesThePixelsPresentWhenThePixelDataIsCutShort) {
       // An absolute run of 4 whose last two indices are missing.
       {"run-length, ends inside an absolute run", With(8, 1, 4, 1, Palette16(), {0, 4, 1, 2}),
        {{P(1), P(2), kBlack, kBlack}}},
+      // Past the top row nothing may be written, but an absolute run whose data is
+      // missing writes nothing.
+      {"run-length, ends after an absolute escape past the top", With(8, 1, 1, 1, Palette16(), {1, 1, 0, 0, 0, 5}),
+       {{P(1)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
