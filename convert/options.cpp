@@ -33,6 +33,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   CommandLine command;
   Options& options = command.options;
   bool direction_given = false;
+  bool output_given = false;
+  bool output_dir_given = false;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -53,15 +55,20 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       direction_given = true;
     } else if (auto out = OptionValue(args, i, arg, "-o")) {
       options.output = *out;
+      output_given = true;
     } else if (auto out_long = OptionValue(args, i, arg, "--output")) {
       options.output = *out_long;
+      output_given = true;
     } else if (auto dir = OptionValue(args, i, arg, "--output-dir")) {
       options.output_dir = *dir;
+      output_dir_given = true;
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
   if (!direction_given) throw UsageError("say which format to write: --to ani or --to bmp");
+  if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
+  if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
   if (options.inputs.empty()) throw UsageError("no FILE or DIR to convert");
   if (!options.output.empty() && !options.output_dir.empty()) {
     throw UsageError("-o and --output-dir cannot be used together");

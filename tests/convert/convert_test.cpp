@@ -138,6 +138,12 @@ std::vector<Row> Rows() {
        .status = 2,
        .err = {"kelvane-convert: *", kTryHelp},
        .after = {{"x.ani", std::nullopt}, {"out/pic.ani", std::nullopt}}},
+      {.what = "empty_output_name",  // not taken as "no -o", which would write pic.ani
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-o", "", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: *", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
       {.what = "output_for_a_folder",
        .files = {{"pics/", {}}, {"pics/a.bmp", kBmp}},
        .args = {"--to", "ani", "-o", "out.ani", "pics"},
