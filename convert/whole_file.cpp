@@ -134,7 +134,7 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
 }
 
 void InstallInterruptCleanup() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     struct sigaction old {};
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

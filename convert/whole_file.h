@@ -33,7 +33,8 @@ class WholeFileWriter {
 };
 
 // Removes the file being written and the private folder when the process is ended by
-// SIGINT, SIGTERM, SIGHUP or SIGPIPE, then ends it by the same signal.
+// SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGXFSZ (a file-size limit reached while
+// writing), then ends it by the same signal.
 void InstallInterruptCleanup();
 
 }  // namespace kelvane

@@ -347,6 +347,7 @@ TEST(ConvertWrite, RunKilledMidWriteLeavesTargetAsItWas) {
 
       EXPECT_EQ(result.signal, SIGXFSZ);
       ExpectFiles(dir, {{d.target, target_exists ? std::optional(kOld) : std::nullopt}});
+      ExpectNoHiddenFiles(dir);  // the half-written file was removed on the way out
     }
   }
 }
