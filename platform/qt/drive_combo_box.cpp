@@ -15,6 +15,7 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
 
 void DriveComboBox::SetVolumes(const std::vector<std::string>& volumes) {
   volumes_ = volumes;
+  last_visited_.clear();
   clear();
   for (const std::string& volume : volumes_) addItem(Displayed(volume), QByteArray::fromStdString(volume));
   Follow();

@@ -18,7 +18,7 @@ class DriveComboBox : public QComboBox {
   // Lists the volumes mounted on this machine.
   explicit DriveComboBox(QWidget* parent = nullptr);
 
-  // Lists the given volumes instead ("/" first), keeping what was visited.
+  // Lists the given volumes instead ("/" first), forgetting what was visited.
   void SetVolumes(const std::vector<std::string>& volumes);
   // The directory list this selector steers and follows.
   void SetDirList(DirectoryListBox* list);

@@ -1,0 +1,566 @@
+// The main window, driven headless: start-up state, layout, hints, loading by click and
+// by arrow keys, the preview's pixels, failed loads, the file browser's links, the
+// error report and the contact link.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "directory_scan.h"
+#include "dispatch.h"
+#include "errors.h"
+#include "file_names.h"
+#include "form1.h"
+#include "message_boxes.h"
+#include "picture_store.h"
+#include "pictures.h"
+#include "test_support.h"
+
+namespace kelvane::test {
+
+namespace {
+
+// Entries of the filter selector, in their order.
+enum FilterEntry { kBitmaps = 0, kAniFiles = 1, kAllFiles = 2 };
+
+constexpr TColor kRed = RGB(248, 0, 0);      // what the ANI word 0xF800 reads as
+constexpr TColor kGreen = RGB(0, 252, 0);    // 0x07E0
+constexpr TColor kBlue = RGB(0, 0, 248);     // 0x001F
+constexpr TColor kGrey = RGB(128, 128, 128); // 0x8410
+
+QRgb Shown(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QStringList Entries(const FileListBox& list) {
+  QStringList names;
+  for (int i = 0; i < list.Count(); ++i) names << QString::fromStdString(list.Item(i));
+  return names;
+}
+
+int RowOf(const FileListBox& list, const std::string& name) {
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Item(i) == name) return i;
+  }
+  return -1;
+}
+
+void ClickRow(QListWidget& list, int row) {
+  QVERIFY(row >= 0 && row < list.count());
+  list.scrollToItem(list.item(row));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+}
+
+void DoubleClickRow(QListWidget& list, int row) {
+  QVERIFY(row >= 0 && row < list.count());
+  list.scrollToItem(list.item(row));
+  // What the mouse sends: press, release, the double click, release.
+  const QPoint centre = list.visualItemRect(list.item(row)).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Picks a filter entry as the user does: the arrow keys on the closed selector.
+void PickFilter(FilterComboBox& filter, int entry) {
+  while (filter.currentIndex() < entry) QTest::keyClick(&filter, Qt::Key_Down);
+  while (filter.currentIndex() > entry) QTest::keyClick(&filter, Qt::Key_Up);
+}
+
+int DirectoryRow(const DirectoryListBox& list, const std::string& path) {
+  for (int i = 0; i < list.count(); ++i) {
+    if (list.item(i)->data(Qt::UserRole).toByteArray().toStdString() == path) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Receives the links the window hands to the desktop.
+class LinkCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> links;
+  Q_INVOKABLE void Open(const QUrl& url) { links << url; }
+};
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<TForm1> form_;
+
+  void Write(const std::string& name, const Bytes& bytes) { WriteBytes(*dir_ / name, bytes); }
+
+  // Opens the window in the test's folder, the way the program starts.
+  void Open() {
+    ChangeDirectory(dir_->path());
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  QRgb Background() const { return form_->palette().color(QPalette::Button).rgb(); }
+  QRgb Pixel(int x, int y) const { return form_->Image1->Surface().pixel(x, y); }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<TempDir>();
+    ImageWidth = 7;  // the window must start with an empty store
+    ImageHeight = 7;
+  }
+
+  void cleanup() {
+    form_.reset();
+    Form1 = nullptr;
+    ::chdir("/");
+    dir_.reset();
+  }
+
+  void startsInItsDirectoryWithAnEmptyPicture() {
+    Write("b.bmp", Bmp24(2, 2, [](int, int) { return kGrey; }));
+    Write("A.bmp", {});
+    Write("c.BMP", {});
+    Write(".hidden.bmp", {});
+    Write("d.ani", {});
+    std::filesystem::create_directory(*dir_ / "folder.bmp");
+    Open();
+    TForm1& f = *form_;
+
+    QCOMPARE(f.windowTitle(), QString("Kelvane v 1.1"));
+    QCOMPARE(f.Label1->text(), QString("Size :"));
+    QCOMPARE(f.Label2->text(), QString("Zoom :"));
+    QCOMPARE(f.Label3->text(), QString("mailto: Pelmo"));
+    QCOMPARE(f.RadioButton1->text(), QString("x 1"));
+    QCOMPARE(f.RadioButton2->text(), QString("x 2"));
+    QVERIFY(f.RadioButton1->isChecked());
+    QVERIFY(!f.RadioButton2->isChecked());
+    QCOMPARE(f.btnSaveAni->text(), QString("Save *.ani"));
+    QCOMPARE(f.btnSaveBMP->text(), QString("Save *.bmp"));
+    QCOMPARE(f.btnSaveAllAni->text(), QString("Save All *.ani"));
+    QCOMPARE(f.btnSaveAllBMP->text(), QString("Save All *.bmp"));
+    QVERIFY(!f.windowIcon().isNull());
+
+    QCOMPARE(ImageWidth, 0);
+    QCOMPARE(ImageHeight, 0);
+    QVERIFY(f.Image1->Surface().isNull());  // nothing drawn until a file is loaded
+
+    // Regular, visible files matching "*.bmp" in any case, sorted ignoring case.
+    QCOMPARE(f.FileListBox1->Mask(), std::string("*.bmp"));
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"A.bmp", "b.bmp", "c.BMP"}));
+    QVERIFY(f.FileListBox1->selectedItems().isEmpty());
+    QCOMPARE(f.FileListBox1->FileName(), std::string());
+    QCOMPARE(f.FileListBox1->Directory(), dir_->path());
+    QCOMPARE(f.DirectoryListBox1->Directory(), dir_->path());
+    QCOMPARE(CurrentDirectory(), dir_->path());
+    QCOMPARE(f.DriveComboBox1->Drive(), VolumeOf(dir_->path(), MountedVolumes()));
+
+    QCOMPARE(f.FilterComboBox1->count(), 3);
+    QCOMPARE(f.FilterComboBox1->itemText(0), QString("Bitmaps (*.bmp)"));
+    QCOMPARE(f.FilterComboBox1->itemText(1), QString("Ani files (*.ani)"));
+    QCOMPARE(f.FilterComboBox1->itemText(2), QString("All files (*.*)"));
+    QCOMPARE(f.FilterComboBox1->currentIndex(), 0);
+
+    QCOMPARE(f.SaveDialog1->Filter, std::string("Ani files (*.ani)|*.ani|All files (*.*)|*.*"));
+    QCOMPARE(f.SaveDialog1->DefaultExt, std::string("*.ani"));
+    QCOMPARE(f.SavePictureDialog1->Filter, std::string("Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*"));
+    QCOMPARE(f.SavePictureDialog1->DefaultExt, std::string("*.bmp"));
+    QCOMPARE(f.SaveDialog1->FilterIndex, 1);
+    QCOMPARE(f.SavePictureDialog1->FilterIndex, 1);
+    QCOMPARE(f.SaveDialog1->FileName, std::string());
+    QCOMPARE(f.SavePictureDialog1->FileName, std::string());
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("DriveComboBox1") << "DriveComboBox1" << QRect(8, 8, 145, 19);
+    QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(8, 32, 145, 153);
+    QTest::newRow("FileListBox1") << "FileListBox1" << QRect(8, 192, 145, 161);
+    QTest::newRow("FilterComboBox1") << "FilterComboBox1" << QRect(8, 360, 145, 21);
+    QTest::newRow("RadioButton1") << "RadioButton1" << QRect(208, 8, 41, 17);
+    QTest::newRow("RadioButton2") << "RadioButton2" << QRect(256, 8, 49, 17);
+    QTest::newRow("btnSaveAni") << "btnSaveAni" << QRect(496, 16, 75, 25);
+    QTest::newRow("btnSaveBMP") << "btnSaveBMP" << QRect(496, 56, 75, 25);
+    QTest::newRow("btnSaveAllAni") << "btnSaveAllAni" << QRect(496, 152, 75, 25);
+    QTest::newRow("btnSaveAllBMP") << "btnSaveAllBMP" << QRect(496, 192, 75, 25);
+    QTest::newRow("Image1") << "Image1" << QRect(168, 32, 256, 256);
+    // Labels take the size of their text: only their corner is fixed.
+    QTest::newRow("Label1") << "Label1" << QRect(336, 8, 0, 0);
+    QTest::newRow("Label2") << "Label2" << QRect(168, 8, 0, 0);
+    QTest::newRow("Label3") << "Label3" << QRect(536, 360, 0, 0);
+  }
+
+  void layout() {
+    QFETCH(QString, component);
+    QFETCH(QRect, geometry);
+    Open();
+    const std::map<QString, QWidget*> controls = {
+        {"DriveComboBox1", form_->DriveComboBox1}, {"DirectoryListBox1", form_->DirectoryListBox1},
+        {"FileListBox1", form_->FileListBox1},     {"FilterComboBox1", form_->FilterComboBox1},
+        {"RadioButton1", form_->RadioButton1},     {"RadioButton2", form_->RadioButton2},
+        {"btnSaveAni", form_->btnSaveAni},         {"btnSaveBMP", form_->btnSaveBMP},
+        {"btnSaveAllAni", form_->btnSaveAllAni},   {"btnSaveAllBMP", form_->btnSaveAllBMP},
+        {"Image1", form_->Image1},                 {"Label1", form_->Label1},
+        {"Label2", form_->Label2},                 {"Label3", form_->Label3}};
+    QWidget* control = controls.at(component);
+    QCOMPARE(control->parentWidget(), form_.get());
+    if (geometry.isEmpty()) {
+      QCOMPARE(control->pos(), geometry.topLeft());
+      QCOMPARE(control->size(), control->sizeHint());
+    } else {
+      QCOMPARE(control->geometry(), geometry);
+    }
+
+    // The window itself: a fixed client area, no maximise button, at its place.
+    QCOMPARE(form_->size(), QSize(616, 387));
+    QCOMPARE(form_->minimumSize(), QSize(616, 387));
+    QCOMPARE(form_->maximumSize(), QSize(616, 387));
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form_->pos(), QPoint(352, 253));
+    QCOMPARE(form_->font().pointSize(), 8);
+    QCOMPARE(control->font(), form_->font());
+  }
+
+  void tabOrder_data() {
+    QTest::addColumn<bool>("zoomTwo");
+    QTest::newRow("x 1 checked") << false;
+    QTest::newRow("x 2 checked") << true;
+  }
+
+  void tabOrder() {
+    QFETCH(bool, zoomTwo);
+    Write("a.bmp", Bmp24(1, 1, [](int, int) { return kRed; }));
+    Open();
+    TForm1& f = *form_;
+    if (zoomTwo) QTest::mouseClick(f.RadioButton2, Qt::LeftButton);
+    QRadioButton* checked = zoomTwo ? f.RadioButton2 : f.RadioButton1;
+    const std::vector<QWidget*> order = {f.DriveComboBox1, f.DirectoryListBox1, f.FileListBox1, f.FilterComboBox1,
+                                         checked,          f.btnSaveAni,        f.btnSaveBMP,   f.btnSaveAllAni,
+                                         f.btnSaveAllBMP,  f.DriveComboBox1};
+    f.DriveComboBox1->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), f.DriveComboBox1);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+    // Passing through the file list selects and loads nothing.
+    QCOMPARE(ImageWidth, 0);
+    QCOMPARE(f.FileListBox1->FileName(), std::string());
+  }
+
+  void hints() {
+    Open();
+    TForm1& f = *form_;
+    QCOMPARE(f.btnSaveAni->toolTip(), QString("Save as *.ANI"));
+    QCOMPARE(f.btnSaveBMP->toolTip(), QString("Save as *.BMP"));
+    QCOMPARE(f.btnSaveAllAni->toolTip(), QString("Save all files in directory as *.ani"));
+    QCOMPARE(f.btnSaveAllBMP->toolTip(), QString("Save all files in directory as *.bmp"));
+    for (QWidget* other : std::initializer_list<QWidget*>{f.Image1, f.DriveComboBox1, f.DirectoryListBox1,
+                                                          f.FileListBox1, f.FilterComboBox1, f.RadioButton1,
+                                                          f.RadioButton2, f.Label1, f.Label2, f.Label3}) {
+      QCOMPARE(other->toolTip(), QString());
+    }
+  }
+
+  // One file in the folder, listed under "All files", clicked.
+  void selectingAFile_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<Bytes>("content");
+    QTest::addColumn<QString>("size");  // the size label afterwards
+    QTest::addColumn<QByteArray>("aniName");
+    QTest::addColumn<QByteArray>("bmpName");
+    const Bytes bmp = Bmp24(3, 2, [](int x, int) { return x == 0 ? kRed : kGreen; });
+    const Bytes ani = AniFill(128 * 2, 0xF800);
+    QTest::newRow("PIC.BMP") << QByteArray("PIC.BMP") << bmp << "Size : 3 x 2" << QByteArray("PIC.ani")
+                             << QByteArray("PIC.bmp");
+    QTest::newRow("only the last extension") << QByteArray("photo.final.bmp") << bmp << "Size : 3 x 2"
+                                             << QByteArray("photo.final.ani") << QByteArray("photo.final.bmp");
+    QTest::newRow("Sprite.Ani") << QByteArray("Sprite.Ani") << ani << "Size : 128 x 2" << QByteArray("Sprite.ani")
+                                << QByteArray("Sprite.bmp");
+    QTest::newRow("notes.txt is not loaded") << QByteArray("notes.txt") << bmp << "Size :" << QByteArray("notes.ani")
+                                             << QByteArray("notes.bmp");
+    QTest::newRow("no extension") << QByteArray("readme") << bmp << "Size :" << QByteArray("readme.ani")
+                                  << QByteArray("readme.bmp");
+    QTest::newRow("ends in a dot") << QByteArray("dot.") << bmp << "Size :" << QByteArray("dot.ani")
+                                   << QByteArray("dot.bmp");
+    QTest::newRow(".anim is no .ani") << QByteArray("x.anim") << ani << "Size :" << QByteArray("x.ani")
+                                      << QByteArray("x.bmp");
+    // Not UTF-8: listed, loaded and proposed byte for byte.
+    QTest::newRow("name not UTF-8") << QByteArray("\xff\xfe.ani") << ani << "Size : 128 x 2"
+                                    << QByteArray("\xff\xfe.ani") << QByteArray("\xff\xfe.bmp");
+  }
+
+  void selectingAFile() {
+    QFETCH(QByteArray, name);
+    QFETCH(Bytes, content);
+    QFETCH(QString, size);
+    QFETCH(QByteArray, aniName);
+    QFETCH(QByteArray, bmpName);
+    Write(name.toStdString(), content);
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kAllFiles);
+    QCOMPARE(f.FileListBox1->Count(), 1);
+    QCOMPARE(f.FileListBox1->Item(0), name.toStdString());
+    QCOMPARE(f.FileListBox1->item(0)->text(), QString::fromUtf8(name));
+
+    MessageBoxAnswerer boxes;
+    ClickRow(*f.FileListBox1, 0);
+    QCOMPARE(f.FileListBox1->FileName(), dir_->path() + "/" + name.toStdString());
+    QCOMPARE(f.Label1->text(), size);
+    QCOMPARE(f.SaveDialog1->FileName, aniName.toStdString());
+    QCOMPARE(f.SavePictureDialog1->FileName, bmpName.toStdString());
+    QCOMPARE(boxes.Count(), 0);
+    if (size == "Size :") {
+      QVERIFY(f.Image1->Surface().isNull());
+    } else {
+      QCOMPARE(Pixel(0, 0), Shown(kRed));
+    }
+  }
+
+  // Three ANI pictures of 128 x 2 in red, green and blue: a click, then the arrow keys,
+  // then the other zoom.
+  void clickArrowsAndZoomDraw() {
+    Write("a.ani", AniFill(256, 0xF800));
+    Write("b.ani", AniFill(256, 0x07E0));
+    Write("c.ani", AniFill(256, 0x001F));
+    Write("d.bmp", Bmp24(255, 255, [](int x, int y) { return (x + y) % 2 ? kGrey : kBlue; }));
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kAllFiles);
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"a.ani", "b.ani", "c.ani", "d.bmp"}));
+
+    ClickRow(*f.FileListBox1, 0);
+    QCOMPARE(f.Label1->text(), QString("Size : 128 x 2"));
+    QCOMPARE(f.Image1->Surface().size(), QSize(256, 256));
+    QCOMPARE(Pixel(0, 0), Shown(kRed));
+    QCOMPARE(Pixel(127, 1), Shown(kRed));
+    QCOMPARE(Pixel(128, 0), Background());
+    QCOMPARE(Pixel(0, 2), Background());
+
+    QTest::keyClick(f.FileListBox1, Qt::Key_Down);
+    QCOMPARE(f.FileListBox1->FileName(), dir_->path() + "/b.ani");
+    QCOMPARE(Pixel(0, 0), Shown(kGreen));
+    QCOMPARE(f.SaveDialog1->FileName, std::string("b.ani"));
+    QTest::keyClick(f.FileListBox1, Qt::Key_Down);
+    QCOMPARE(Pixel(127, 1), Shown(kBlue));
+
+    // x 2: each cell a block of 2 x 2, the rest background.
+    QTest::mouseClick(f.RadioButton2, Qt::LeftButton);
+    QVERIFY(f.RadioButton2->isChecked());
+    QCOMPARE(Pixel(0, 0), Shown(kBlue));
+    QCOMPARE(Pixel(255, 3), Shown(kBlue));
+    QCOMPARE(Pixel(0, 4), Background());
+    QCOMPARE(f.Label1->text(), QString("Size : 128 x 2"));
+
+    // A 255 x 255 picture at x 2 shows its top-left 128 x 128 cells; at x 1 it leaves
+    // the last column and row in the background colour.
+    QTest::keyClick(f.FileListBox1, Qt::Key_Down);
+    QCOMPARE(f.Label1->text(), QString("Size : 255 x 255"));
+    QCOMPARE(Pixel(0, 0), Shown(kBlue));
+    QCOMPARE(Pixel(1, 1), Shown(kBlue));
+    QCOMPARE(Pixel(2, 0), Shown(kGrey));
+    QCOMPARE(Pixel(255, 255), Shown(kBlue));
+    QTest::mouseClick(f.RadioButton1, Qt::LeftButton);
+    QCOMPARE(Pixel(1, 0), Shown(kGrey));
+    QCOMPARE(Pixel(254, 254), Shown(kBlue));
+    QCOMPARE(Pixel(255, 0), Background());
+    QCOMPARE(Pixel(0, 255), Background());
+
+    // A click on the checked zoom does not draw: a changed store stays unseen.
+    ImageWidth = 0;
+    QTest::mouseClick(f.RadioButton1, Qt::LeftButton);
+    QCOMPARE(f.Label1->text(), QString("Size : 255 x 255"));
+  }
+
+  void failedLoadReportsOnceAndKeepsThePreview_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<Bytes>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("odd length ANI") << QByteArray("odd.ani") << Bytes{1, 2, 3, 4, 5}
+                                    << "Read beyond end of file.";
+    QTest::newRow("no bitmap") << QByteArray("text.bmp") << Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
+                                                                  'd', '!', '!', '!', '!', '!', '!', '!'}
+                               << "Bitmap image is not valid.";
+  }
+
+  void failedLoadReportsOnceAndKeepsThePreview() {
+    QFETCH(QByteArray, name);
+    QFETCH(Bytes, content);
+    QFETCH(QString, message);
+    Write("good.ani", AniFill(256, 0x07E0));
+    Write(name.toStdString(), content);
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kAllFiles);
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "good.ani"));
+    const QImage before = f.Image1->Surface().copy();
+
+    MessageBoxAnswerer boxes;
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, name.toStdString()));
+    QTRY_COMPARE(boxes.Count(), 1);
+    QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
+    QCOMPARE(boxes.Boxes()[0].text, message);
+    QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+    QCOMPARE(f.Label1->text(), QString("Size : 128 x 2"));
+    QCOMPARE(f.Image1->Surface(), before);
+    // The proposed names already name the failed file.
+    QCOMPARE(f.SaveDialog1->FileName, ChangeFileExt(name.toStdString(), ".ani"));
+
+    // The window goes on working.
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "good.ani"));
+    QCOMPARE(f.Label1->text(), QString("Size : 128 x 2"));
+    QCOMPARE(boxes.Count(), 1);
+  }
+
+  void filterAndDirectoryChangesRereadTheList() {
+    Write("a.bmp", {});
+    Write("b.ani", {});
+    std::filesystem::create_directory(*dir_ / "sub");
+    std::filesystem::create_directory(*dir_ / ".hidden");
+    Write("sub/c.bmp", {});
+    Write("sub/d.ani", AniFill(128, 0x001F));
+    Open();
+    TForm1& f = *form_;
+    const std::string sub = *dir_ / "sub";
+
+    // The directory list: the path from "/" down, then the visible subdirectories.
+    const std::vector<std::string> levels = PathLevels(dir_->path());
+    QCOMPARE(f.DirectoryListBox1->count(), int(levels.size()) + 1);
+    QCOMPARE(DirectoryRow(*f.DirectoryListBox1, "/"), 0);
+    QCOMPARE(DirectoryRow(*f.DirectoryListBox1, sub), int(levels.size()));
+
+    // Each reading makes the list's directory the current one again.
+    ::chdir("/");
+    PickFilter(*f.FilterComboBox1, kAniFiles);
+    QCOMPARE(Entries(*f.FileListBox1), QStringList{"b.ani"});
+    QCOMPARE(CurrentDirectory(), dir_->path());
+    ClickRow(*f.FileListBox1, 0);
+    QCOMPARE(f.SaveDialog1->FileName, std::string("b.ani"));
+
+    ::chdir("/");
+    DoubleClickRow(*f.DirectoryListBox1, DirectoryRow(*f.DirectoryListBox1, sub));
+    QCOMPARE(f.DirectoryListBox1->Directory(), sub);
+    QCOMPARE(f.FileListBox1->Directory(), sub);
+    QCOMPARE(Entries(*f.FileListBox1), QStringList{"d.ani"});
+    QCOMPARE(CurrentDirectory(), sub);
+    QVERIFY(f.FileListBox1->selectedItems().isEmpty());
+    QCOMPARE(f.SaveDialog1->FileName, std::string("b.ani"));  // proposed names stay
+
+    // Entering the directory already shown reads nothing: a new file stays unlisted.
+    Write("sub/e.ani", {});
+    DoubleClickRow(*f.DirectoryListBox1, DirectoryRow(*f.DirectoryListBox1, sub));
+    QCOMPARE(Entries(*f.FileListBox1), QStringList{"d.ani"});
+
+    // Enter on the parent's entry goes back up.
+    f.DirectoryListBox1->setCurrentRow(DirectoryRow(*f.DirectoryListBox1, dir_->path()));
+    QTest::keyClick(f.DirectoryListBox1, Qt::Key_Return);
+    QCOMPARE(f.FileListBox1->Directory(), dir_->path());
+    QCOMPARE(CurrentDirectory(), dir_->path());
+    QCOMPARE(Entries(*f.FileListBox1), QStringList{"b.ani"});
+
+    // A directory that has gone cannot be entered: one report, nothing moves.
+    std::filesystem::remove_all(sub);
+    MessageBoxAnswerer boxes;
+    DoubleClickRow(*f.DirectoryListBox1, DirectoryRow(*f.DirectoryListBox1, sub));
+    QTRY_COMPARE(boxes.Count(), 1);
+    QCOMPARE(boxes.Boxes()[0].text, QString("Invalid filename."));
+    QCOMPARE(f.DirectoryListBox1->Directory(), dir_->path());
+    QCOMPARE(f.FileListBox1->Directory(), dir_->path());
+  }
+
+  void driveSelectorReturnsToTheLastDirectoryOfAVolume() {
+    std::filesystem::create_directory(*dir_ / "sub");
+    Open();
+    TForm1& f = *form_;
+    const std::string sub = *dir_ / "sub";
+    f.DriveComboBox1->SetVolumes({"/", dir_->path()});
+    QCOMPARE(f.DriveComboBox1->Drive(), dir_->path());
+    DoubleClickRow(*f.DirectoryListBox1, DirectoryRow(*f.DirectoryListBox1, sub));
+
+    f.DriveComboBox1->setFocus();
+    QTest::keyClick(f.DriveComboBox1, Qt::Key_Up);  // "/": never visited, so its root
+    QCOMPARE(f.DriveComboBox1->Drive(), std::string("/"));
+    QCOMPARE(f.DirectoryListBox1->Directory(), std::string("/"));
+    QCOMPARE(f.FileListBox1->Directory(), std::string("/"));
+    QCOMPARE(CurrentDirectory(), std::string("/"));
+
+    QTest::keyClick(f.DriveComboBox1, Qt::Key_Down);
+    QCOMPARE(f.DirectoryListBox1->Directory(), sub);
+    QCOMPARE(CurrentDirectory(), sub);
+  }
+
+  void errorReport_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("after a letter") << QByteArray("Stream read error") << QByteArray("Stream read error.");
+    QTest::newRow("after a digit") << QByteArray("I/O error 32") << QByteArray("I/O error 32.");
+    QTest::newRow("after a full stop") << QByteArray("Done.") << QByteArray("Done.");
+    QTest::newRow("after !") << QByteArray("Done !") << QByteArray("Done !");
+    QTest::newRow("after )") << QByteArray("(x)") << QByteArray("(x)");
+    QTest::newRow("after a space") << QByteArray("x ") << QByteArray("x ");
+    QTest::newRow("after /") << QByteArray("a/") << QByteArray("a/.");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("after a byte above 127") << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9.");
+  }
+
+  void errorReport() {
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, shown);
+    Open();
+    // A widget that holds the mouse loses it before the box opens.
+    form_->Image1->grabMouse();
+    QCOMPARE(QWidget::mouseGrabber(), form_->Image1);
+    MessageBoxAnswerer boxes;
+    bool went_on = false;
+    Dispatch([&] { throw Error(message.toStdString()); });
+    went_on = true;
+    QCOMPARE(boxes.Count(), 1);
+    QCOMPARE(boxes.Boxes()[0].text, QString::fromUtf8(shown));
+    QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
+    QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+    QVERIFY(QWidget::mouseGrabber() == nullptr);
+    QVERIFY(went_on);
+  }
+
+  void messageDialog() {
+    MessageBoxAnswerer boxes;
+    ShowMessage("Done !");
+    QCOMPARE(boxes.Count(), 1);
+    QCOMPARE(boxes.Boxes()[0].text, QString("Done !"));
+    QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
+    QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+  }
+
+  void contactLinkOpensMail() {
+    Open();
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "Open");
+    MessageBoxAnswerer boxes;
+    QCOMPARE(form_->Label3->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(form_->Label3, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("mailto");
+    QCOMPARE(catcher.links, QList<QUrl>{QUrl("mailto:pelmo@example.org")});
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+};
+
+}  // namespace kelvane::test
+
+QTEST_MAIN(kelvane::test::WindowTest)
+#include "window_test.moc"
