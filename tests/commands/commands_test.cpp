@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include <QLabel>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QTest>
 #include <filesystem>
 #include <map>
@@ -14,9 +14,10 @@
 
 #include "ani_file.h"
 #include "bmp_file.h"
+#include "file_dialog_answers.h"
 #include "fixtures.h"
 #include "form1.h"
-#include "modal_answers.h"
+#include "message_boxes.h"
 #include "picture_store.h"
 #include "test_support.h"
 
@@ -24,7 +25,6 @@ namespace kelvane::test {
 
 using Files = std::map<std::string, Bytes>;
 using Names = std::set<std::string>;
-
 using Written = std::map<std::string, std::size_t>;  // name, size in bytes
 
 enum class Button { SaveAni, SaveBmp, SaveAllAni, SaveAllBmp };
@@ -59,6 +59,19 @@ QStringList Listed(const Strings& names) {
   QStringList listed;
   for (const std::string& name : names) listed << QString::fromStdString(name);
   return listed;
+}
+
+// The texts and the icons of the message boxes shown, in order.
+QStringList Texts(const MessageBoxAnswerer& boxes) {
+  QStringList texts;
+  for (const SeenBox& box : boxes.Boxes()) texts << box.text;
+  return texts;
+}
+
+QList<QMessageBox::Icon> Icons(const MessageBoxAnswerer& boxes) {
+  QList<QMessageBox::Icon> icons;
+  for (const SeenBox& box : boxes.Boxes()) icons << box.icon;
+  return icons;
 }
 
 Names NamesIn(const std::string& dir) {
@@ -191,13 +204,14 @@ void CommandsTest::saveWritesTheStoreUnderTheChosenName() {
   QVERIFY(ClickEntry(*form, "src.bmp"));
   QCOMPARE(ImageWidth, 5);
 
-  ModalAnswers answers;
-  answers.ThenFileDialog(TypeAndSave(typed));
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then(TypeAndSave(typed));
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QCOMPARE(answers.unanswered, 0);
-  QCOMPARE(answers.file_dialogs, 1);
-  QVERIFY(answers.messages.empty());
+  QCOMPARE(dialogs.unanswered, 0);
+  QCOMPARE(dialogs.opened, 1);
+  QCOMPARE(boxes.Count(), 0);
   // The file holds what the button's writer makes of the store.
   TempDir reference;
   if (button == Button::SaveAni) {
@@ -224,12 +238,13 @@ void CommandsTest::cancelWritesNothing() {
   QVERIFY(form);
   QVERIFY(ClickEntry(*form, "src.bmp"));
 
-  ModalAnswers answers;
-  answers.ThenFileDialog(Cancel());
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then(Cancel());
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QCOMPARE(answers.file_dialogs, 1);
-  QVERIFY(answers.messages.empty());
+  QCOMPARE(dialogs.opened, 1);
+  QCOMPARE(boxes.Count(), 0);
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(Names{"src.bmp"}));
   QVERIFY(Unchanged(dir, files));
 }
@@ -248,11 +263,12 @@ void CommandsTest::saveBeforeAnyLoadWritesAnEmptyFile() {
   auto form = OpenWindowIn(dir);
   QVERIFY(form);
 
-  ModalAnswers answers;
-  answers.ThenFileDialog(TypeAndSave("empty"));
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then(TypeAndSave("empty"));
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QVERIFY(answers.messages.empty());
+  QCOMPARE(boxes.Count(), 0);
   QVERIFY(FileExists(dir / written.toStdString()));
   QCOMPARE(ReadBytes(dir / written.toStdString()).size(), std::size_t(0));
 }
@@ -283,8 +299,9 @@ void CommandsTest::dialogOpensWithTheProposedNameInTheListedFolder() {
   QString title, folder, name, suffix;
   QStringList shown;
   int chosen = -1;
-  ModalAnswers answers;
-  answers.ThenFileDialog([&](QFileDialog& dialog) {
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then([&](QFileDialog& dialog) {
     title = dialog.windowTitle();
     folder = dialog.directory().absolutePath();
     name = NameField(dialog)->text();
@@ -295,7 +312,7 @@ void CommandsTest::dialogOpensWithTheProposedNameInTheListedFolder() {
   });
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QCOMPARE(answers.file_dialogs, 1);
+  QCOMPARE(dialogs.opened, 1);
   QCOMPARE(title, QStringLiteral("Kelvane v 1.1"));
   QCOMPARE(folder, QString::fromStdString(dir.path()));
   QCOMPARE(name, proposed);
@@ -323,13 +340,14 @@ void CommandsTest::dialogKeepsTheLastConfirmedPathAndFilter() {
     };
   };
 
-  ModalAnswers answers;
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
   // First save: "All files (*.*)" chosen and a full path into another folder typed.
-  answers.ThenFileDialog([&](QFileDialog& dialog) {
+  dialogs.Then([&](QFileDialog& dialog) {
     QTest::keyClick(FilterList(dialog), Qt::Key_Down);
     TypeAndSave(QString::fromStdString(elsewhere / "kept.bmp"))(dialog);
   });
-  answers.ThenFileDialog(record(second));
+  dialogs.Then(record(second));
   QTest::mouseClick(form->btnSaveBMP, Qt::LeftButton);
   QVERIFY(FileExists(elsewhere / "kept.bmp"));
   QTest::mouseClick(form->btnSaveBMP, Qt::LeftButton);
@@ -340,12 +358,12 @@ void CommandsTest::dialogKeepsTheLastConfirmedPathAndFilter() {
   // A new selection in the list proposes a bare name again, in the listed folder; the
   // filter entry last confirmed stays.
   QVERIFY(ClickEntry(*form, "next.bmp"));
-  answers.ThenFileDialog(record(third));
+  dialogs.Then(record(third));
   QTest::mouseClick(form->btnSaveBMP, Qt::LeftButton);
   QCOMPARE(third.folder, QString::fromStdString(dir.path()));
   QCOMPARE(third.name, QStringLiteral("next.bmp"));
   QCOMPARE(third.filter, 1);
-  QVERIFY(answers.messages.empty());
+  QCOMPARE(boxes.Count(), 0);
 }
 
 void CommandsTest::picturePaneShowsTheFileSelectedInTheDialog_data() {
@@ -372,8 +390,9 @@ void CommandsTest::picturePaneShowsTheFileSelectedInTheDialog() {
   bool clicked = false;
   QString size_text;
   QSize picture_size;
-  ModalAnswers answers;
-  answers.ThenFileDialog([&](QFileDialog& dialog) {
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then([&](QFileDialog& dialog) {
     clicked = ClickInDialog(dialog, "small.bmp") && ClickInDialog(dialog, selected);
     size_text = dialog.findChild<QLabel*>(QStringLiteral("previewSize"))->text();
     const QPixmap picture = dialog.findChild<QLabel*>(QStringLiteral("previewImage"))->pixmap();
@@ -426,11 +445,11 @@ void CommandsTest::batchConvertsEveryEntryBesideItsSource() {
   ChooseFilter(*form, filter);
   QCOMPARE(form->FileListBox1->Count(), int(files.size()));
 
-  ModalAnswers answers;
+  MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QCOMPARE(Listed(answers.messages), QStringList{"Done !"});
-  QCOMPARE(answers.icons, QList<QMessageBox::Icon>{QMessageBox::NoIcon});
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
+  QCOMPARE(Icons(boxes), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
   Names expected;
   for (const auto& [name, bytes] : files) expected.insert(name);
   for (const auto& [name, bytes] : written) {
@@ -484,12 +503,12 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
     files.erase(removed.toStdString());
   }
 
-  ModalAnswers answers;
+  MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
   // One error report, and no "Done !".
-  QCOMPARE(Listed(answers.messages), QStringList{message.replace("%s", QString::fromStdString(dir.path()))});
-  QCOMPARE(answers.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+  QCOMPARE(Texts(boxes), QStringList{message.replace("%s", QString::fromStdString(dir.path()))});
+  QCOMPARE(Icons(boxes), QList<QMessageBox::Icon>{QMessageBox::Critical});
   Names expected = written;
   for (const auto& [name, bytes] : files) expected.insert(name);
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
@@ -520,10 +539,10 @@ void CommandsTest::batchOverAnEmptyListShowsDoneAtOnce() {
   ImageHeight = 2;
   ImageBuf[2][1] = 0x00ABCDEF;
 
-  ModalAnswers answers;
+  MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QCOMPARE(Listed(answers.messages), QStringList{"Done !"});
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(Names{"other.txt"}));
   QCOMPARE(QSize(ImageWidth, ImageHeight), QSize(3, 2));
   QCOMPARE(ImageBuf[2][1], TColor(0x00ABCDEF));
@@ -567,10 +586,10 @@ void CommandsTest::batchNeverWritesOverItsOwnSources() {
   QVERIFY(form);
   ChooseFilter(*form, filter);
 
-  ModalAnswers answers;
+  MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  QCOMPARE(Listed(answers.messages), QStringList{"Done !"});
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
   QVERIFY(Unchanged(dir, files));
 }
@@ -583,15 +602,16 @@ void CommandsTest::batchWritesBesideItsSourcesAfterASaveElsewhere() {
   QVERIFY(form);
   QVERIFY(ClickEntry(*form, "a.bmp"));
 
-  ModalAnswers answers;
-  answers.ThenFileDialog(TypeAndSave(QString::fromStdString(elsewhere / "copy.bmp")));
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then(TypeAndSave(QString::fromStdString(elsewhere / "copy.bmp")));
   QTest::mouseClick(form->btnSaveBMP, Qt::LeftButton);
   QVERIFY(FileExists(elsewhere / "copy.bmp"));
   // A desktop's own dialog may leave the process in the folder it saved to.
   QVERIFY(::chdir(elsewhere.path().c_str()) == 0);
   QTest::mouseClick(form->btnSaveAllAni, Qt::LeftButton);
 
-  QCOMPARE(Listed(answers.messages), QStringList{"Done !"});
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
   QCOMPARE(Listed(NamesIn(dir.path())), Listed((Names{"a.bmp", "b.bmp", "a.ani", "b.ani"})));
   QCOMPARE(Listed(NamesIn(elsewhere.path())), Listed(Names{"copy.bmp"}));
   QVERIFY(Unchanged(dir, files));
