@@ -8,8 +8,9 @@
 #
 # CANDIDATE=PATH adds another build of kelvane-convert (a change under test) as a row.
 #
-# Installs ffmpeg, python3-pil and time from Debian when missing: the benchmark alone
-# needs them, never the build or the tests.
+# Installs ffmpeg, python3-pil and time from Debian when missing (and the benchmark
+# library that configuring bench/ asks for): the benchmark alone needs them, never the
+# build or the tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 count=${COUNT:-1000}
@@ -18,8 +19,9 @@ work=${WORK:-/tmp/kelvane-bench-convert}
 build=${BUILD:-$here/build/bench-convert}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
+"$here/scripts/setup"
 missing=()
-for p in ffmpeg python3-pil time; do
+for p in ffmpeg python3-pil time libbenchmark-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -31,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_GUI=OFF -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
+cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
 cmake --build "$build" --target kelvane-convert kelvane_convert_floor kelvane_convert_corpus -j2 >/dev/null
 convert=$build/convert/kelvane-convert
 floor=$build/bench/convert/kelvane_convert_floor
