@@ -3,6 +3,8 @@
 # 1,000 24-bit 255 x 255 BMPs and 1,000 ANI picture files of 128 x 128. Every tool is
 # first checked to write the same bytes as kelvane-convert; then all are run in turn,
 # interleaved, ROUNDS times, and the medians, their ratios and peak memory are printed.
+# The last column, the median processor time (user + system), is less disturbed than
+# wall time when other work shares the machine.
 #
 #   bench/convert/run.sh            (COUNT=1000 ROUNDS=7 WORK=/tmp/kelvane-bench-convert)
 #
@@ -111,7 +113,7 @@ for ((r = 0; r < rounds; r++)); do
       fresh_out
       command_for "$tool" "$dir" "$out"
       start=$EPOCHREALTIME
-      /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}"
+      /usr/bin/time -f '%M %U %S' -o "$work/rss" "${cmd[@]}"
       end=$EPOCHREALTIME
       echo "$dir $tool $start $end $(tail -n 1 "$work/rss")" >>"$times"
     done
@@ -125,13 +127,14 @@ rows = [l.split() for l in open(sys.argv[1])]
 count, rounds, tools = sys.argv[2], sys.argv[3], sys.argv[4:]
 names = {"ani": "BMP to ANI (--to ani)", "bmp": "ANI to BMP (--to bmp)"}
 for d in ("ani", "bmp"):
-    t = {k: statistics.median(float(e) - float(s) for dd, kk, s, e, _ in rows if dd == d and kk == k) for k in tools}
-    rss = {k: max(int(m) for dd, kk, _, _, m in rows if dd == d and kk == k) for k in tools}
+    t = {k: statistics.median(float(r[3]) - float(r[2]) for r in rows if r[0] == d and r[1] == k) for k in tools}
+    cpu = {k: statistics.median(float(r[5]) + float(r[6]) for r in rows if r[0] == d and r[1] == k) for k in tools}
+    rss = {k: max(int(r[4]) for r in rows if r[0] == d and r[1] == k) for k in tools}
     other = min(t["ffmpeg"], t["pillow"])
     print(f"\n{names[d]}: {count} files, median of {rounds} interleaved runs")
-    print(f"{'tool':16} {'median s':>9} {'x cp':>6} {'x floor':>8} {'x fastest other':>16} {'peak RSS MiB':>13}")
+    print(f"{'tool':16} {'median s':>9} {'x cp':>6} {'x floor':>8} {'x fastest other':>16} {'peak RSS MiB':>13} {'cpu s':>6}")
     for k in tools:
-        print(f"{k:16} {t[k]:9.3f} {t[k]/t['cp']:6.2f} {t[k]/t['floor']:8.2f} {t[k]/other:16.2f} {rss[k]/1024:13.1f}")
+        print(f"{k:16} {t[k]:9.3f} {t[k]/t['cp']:6.2f} {t[k]/t['floor']:8.2f} {t[k]/other:16.2f} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
     k = t["kelvane-convert"]
     print(f"targets: x cp {k/t['cp']:.2f} (<= 1.5), x floor {k/t['floor']:.2f} (<= 1.3), "
           f"fastest other / kelvane-convert {other/k:.2f} (>= 2)")
