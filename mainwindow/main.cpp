@@ -10,6 +10,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8(kelvane::kApplicationTitle));
   QApplication::setWindowIcon(kelvane::ApplicationIcon());
+  // Lets a Wayland desktop match the window to the installed menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
   kelvane::TForm1 form;
   kelvane::Form1 = &form;
   form.show();
