@@ -1,25 +1,42 @@
 #include "ani_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "picture_store.h"
 #include "rgb565.h"
 #include "word_file.h"
 
 namespace kelvane {
 
+namespace {
+// The store is column-major while files are row-major: words move in bands of 16 rows,
+// so that each column's cells of a band share one cache line.
+constexpr int kBandRows = 16;
+}  // namespace
+
 void LoadANI(const std::string& name) {
   const Rgb565Tables& rgb = Rgb565();
   WordFile file(name);
   file.Reset();
-  int column = 0;
-  int row = 0;
-  while (row < kAniMaxRows && !file.Eof()) {
-    ImageBuf[column][row] = rgb.ColorOf(file.Read());
-    if (++column == kAniRowWords) {
-      column = 0;
-      ++row;
+  std::array<std::uint16_t, kBandRows * kAniRowWords> band;
+  int rows = 0;
+  for (int top = 0; top < kAniMaxRows; top += kBandRows) {
+    const std::size_t n = file.ReadWords(band);
+    for (int column = 0; column < kAniRowWords; ++column) {
+      for (std::size_t i = std::size_t(column), row = std::size_t(top); i < n; i += kAniRowWords, ++row) {
+        ImageBuf[column][row] = rgb.ColorOf(band[i]);
+      }
+    }
+    rows += int(n / kAniRowWords);
+    if (n < band.size()) {
+      // The file ended inside this band; an odd last byte fails the read of its word.
+      if (!file.Eof()) file.Read();
+      break;
     }
   }
-  ImageHeight = row;
+  ImageHeight = rows;
   ImageWidth = kAniRowWords;
   file.Close();
 }
@@ -28,8 +45,14 @@ void SaveANI(const std::string& name) {
   const Rgb565Tables& rgb = Rgb565();
   WordFile file(name);
   file.Rewrite();
-  for (int row = 0; row < ImageHeight; ++row) {
-    for (int column = 0; column < ImageWidth; ++column) file.Write(rgb.WordOf(ImageBuf[column][row]));
+  const int width = ImageWidth;
+  std::array<std::uint16_t, kBandRows * kStoreSize> band;
+  for (int top = 0; top < ImageHeight; top += kBandRows) {
+    const int rows = std::min(kBandRows, ImageHeight - top);
+    for (int column = 0; column < width; ++column) {
+      for (int r = 0; r < rows; ++r) band[std::size_t(r * width + column)] = rgb.WordOf(ImageBuf[column][top + r]);
+    }
+    file.WriteWords(std::span(band).first(std::size_t(rows * width)));
   }
   file.Close();
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "errors.h"
@@ -138,6 +139,41 @@ void WordFile::Write(std::uint16_t word) {
   buffer_[end_] = std::uint8_t(word);
   buffer_[end_ + 1] = std::uint8_t(word >> 8);
   end_ += 2;
+}
+
+std::size_t WordFile::ReadWords(std::span<std::uint16_t> words) {
+  RequireOpen();
+  if (writing_) return 0;
+  std::size_t done = 0;
+  while (done < words.size()) {
+    if (end_ - begin_ < 2) {
+      Fill();
+      if (end_ - begin_ < 2) break;
+    }
+    const std::size_t n = std::min(words.size() - done, (end_ - begin_) / 2);
+    const unsigned char* bytes = buffer_.data() + begin_;
+    for (std::size_t i = 0; i < n; ++i) words[done + i] = std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    begin_ += 2 * n;
+    done += n;
+  }
+  return done;
+}
+
+void WordFile::WriteWords(std::span<const std::uint16_t> words) {
+  RequireOpen();
+  if (!writing_) throw InOutError(kAccessDenied);
+  std::size_t done = 0;
+  while (done < words.size()) {
+    if (end_ + 2 > buffer_.size()) Flush();
+    const std::size_t n = std::min(words.size() - done, (buffer_.size() - end_) / 2);
+    unsigned char* bytes = buffer_.data() + end_;
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes[2 * i] = std::uint8_t(words[done + i]);
+      bytes[2 * i + 1] = std::uint8_t(words[done + i] >> 8);
+    }
+    end_ += 2 * n;
+    done += n;
+  }
 }
 
 void WordFile::Flush() {

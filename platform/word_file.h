@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class WordFile {
   std::uint16_t Read();
   // Writes one little-endian word; a short write or a full disk is code 101.
   void Write(std::uint16_t word);
+  // Reads whole words into words until it is full or the file ends; returns how many it
+  // read. An odd byte at the end is left for Eof and Read to see.
+  std::size_t ReadWords(std::span<std::uint16_t> words);
+  // Writes every word, as Write would one after the other.
+  void WriteWords(std::span<const std::uint16_t> words);
   // Flushes and closes. Closing a file that is not open does nothing.
   void Close();
 
