@@ -82,6 +82,15 @@ void LoadAndDraw(benchmark::State& state, void (*load)(const std::string&), cons
   }
 }
 
+// The drawing alone, of the store as the last load left it: where a step's time goes.
+void BM_DrawImageOnly(benchmark::State& state) {
+  LoadBMP(files->bmp);
+  for (auto _ : state) {
+    form->DrawImage();
+    form->Image1->repaint();
+  }
+}
+
 void BM_ReadBmpBytes(benchmark::State& state) { ReadBytes(state, files->bmp); }
 void BM_LoadAndDrawBmp(benchmark::State& state) { LoadAndDraw(state, LoadBMP, files->bmp); }
 void BM_ReadAniBytes(benchmark::State& state) { ReadBytes(state, files->ani); }
@@ -91,6 +100,7 @@ BENCHMARK(BM_ReadBmpBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndDrawBmp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAniBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndDrawAni)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawImageOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelvane
