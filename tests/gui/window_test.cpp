@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -83,12 +84,20 @@ int DirectoryRow(const DirectoryListBox& list, const std::string& path) {
 
 }  // namespace
 
-// Receives the links the window hands to the desktop.
+// Where a file descriptor of this process points.
+QString Target(int fd) { return QFileInfo(QString("/proc/self/fd/%1").arg(fd)).symLinkTarget(); }
+
+// Receives the links the window hands to the desktop, and notes where the standard
+// streams point meanwhile: a mail program started then inherits them.
 class LinkCatcher : public QObject {
   Q_OBJECT
  public:
   QList<QUrl> links;
-  Q_INVOKABLE void Open(const QUrl& url) { links << url; }
+  QStringList streams;
+  Q_INVOKABLE void Open(const QUrl& url) {
+    links << url;
+    streams = {Target(0), Target(1), Target(2)};
+  }
 };
 
 class WindowTest : public QObject {
@@ -552,9 +561,12 @@ class WindowTest : public QObject {
     QDesktopServices::setUrlHandler("mailto", &catcher, "Open");
     MessageBoxAnswerer boxes;
     QCOMPARE(form_->Label3->cursor().shape(), Qt::PointingHandCursor);
+    const QStringList ours = {Target(0), Target(1), Target(2)};
     QTest::mouseClick(form_->Label3, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("mailto");
     QCOMPARE(catcher.links, QList<QUrl>{QUrl("mailto:pelmo@example.org")});
+    QCOMPARE(catcher.streams, (QStringList{"/dev/null", "/dev/null", "/dev/null"}));
+    QCOMPARE((QStringList{Target(0), Target(1), Target(2)}), ours);
     QCOMPARE(boxes.Count(), 0);
   }
 
