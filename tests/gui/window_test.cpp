@@ -338,6 +338,24 @@ class WindowTest : public QObject {
     }
   }
 
+  // A double click runs the handler too: on an entry it loads it; below the entries,
+  // with nothing selected, it proposes the bare extensions and loads nothing.
+  void doubleClicks() {
+    Write("a.bmp", Bmp24(2, 3, [](int, int) { return kBlue; }));
+    Open();
+    TForm1& f = *form_;
+    const QPoint below_entries(20, f.FileListBox1->viewport()->height() - 5);
+    QTest::mouseDClick(f.FileListBox1->viewport(), Qt::LeftButton, {}, below_entries);
+    QCOMPARE(f.SaveDialog1->FileName, std::string(".ani"));
+    QCOMPARE(f.SavePictureDialog1->FileName, std::string(".bmp"));
+    QCOMPARE(f.Label1->text(), QString("Size :"));
+
+    DoubleClickRow(*f.FileListBox1, 0);
+    QCOMPARE(f.Label1->text(), QString("Size : 2 x 3"));
+    QCOMPARE(Pixel(1, 2), Shown(kBlue));
+    QCOMPARE(f.SaveDialog1->FileName, std::string("a.ani"));
+  }
+
   // Three ANI pictures of 128 x 2 in red, green and blue: a click, then the arrow keys,
   // then the other zoom.
   void clickArrowsAndZoomDraw() {
