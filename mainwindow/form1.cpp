@@ -29,7 +29,9 @@ constexpr int kFileItemHeight = 13;
 constexpr const char* kFileFilter = "Bitmaps (*.bmp)|*.bmp|Ani files (*.ani)|*.ani|All files (*.*)|*.*";
 constexpr const char* kStartMask = "*.bmp";
 
-void Place(QWidget* control, int left, int top, int width, int height) { control->setGeometry(left, top, width, height); }
+void Place(QWidget* control, int left, int top, int width, int height) {
+  control->setGeometry(left, top, width, height);
+}
 
 // Labels take the size of their text, from their top-left corner.
 void PlaceLabel(QLabel* label, int left, int top, const char* text) {

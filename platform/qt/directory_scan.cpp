@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -22,13 +21,13 @@ constexpr int kPathNotFound = 3;  // "Invalid filename"
 constexpr int kAccessDenied = 5;  // "File access denied"
 
 // File systems that hold the kernel's own state, not anybody's files.
-constexpr std::array<std::string_view, 21> kPseudoFileSystems = {
+constexpr std::string_view kPseudoFileSystems[] = {
     "proc",     "sysfs",     "devtmpfs", "devpts",  "cgroup",   "cgroup2",  "securityfs",
     "pstore",   "debugfs",   "tracefs",  "mqueue",  "hugetlbfs", "configfs", "fusectl",
     "bpf",      "binfmt_misc", "autofs", "efivarfs", "nsfs",    "rpc_pipefs", "selinuxfs"};
 
 // Where those usually live; anything mounted below them belongs to the system too.
-constexpr std::array<std::string_view, 3> kSystemTrees = {"/proc", "/sys", "/dev"};
+constexpr std::string_view kSystemTrees[] = {"/proc", "/sys", "/dev"};
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -187,10 +186,10 @@ std::vector<std::string> ParseMounts(std::string_view table) {
     if (!(fields >> device >> mount_point >> type)) continue;
     const std::string path = UnescapeMountField(mount_point);
     if (path.empty() || path.front() != '/') continue;
-    if (std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), type) != kPseudoFileSystems.end()) continue;
-    if (std::any_of(kSystemTrees.begin(), kSystemTrees.end(), [&](std::string_view t) { return IsBelow(path, t); })) {
-      continue;
-    }
+    const auto is = [&type](std::string_view pseudo) { return type == pseudo; };
+    const auto below = [&path](std::string_view tree) { return IsBelow(path, tree); };
+    if (std::any_of(std::begin(kPseudoFileSystems), std::end(kPseudoFileSystems), is)) continue;
+    if (std::any_of(std::begin(kSystemTrees), std::end(kSystemTrees), below)) continue;
     if (std::find(volumes.begin(), volumes.end(), path) == volumes.end()) volumes.push_back(path);
   }
   std::sort(volumes.begin() + 1, volumes.end());

@@ -26,7 +26,9 @@ void FilterComboBox::SetFilter(const std::string& filter) {
     pos = bar + 1;
   }
   clear();
-  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) addItem(Displayed(parts[i]), QByteArray::fromStdString(parts[i + 1]));
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    addItem(Displayed(parts[i]), QByteArray::fromStdString(parts[i + 1]));
+  }
   setCurrentIndex(count() > 0 ? 0 : -1);
 }
 
