@@ -19,6 +19,7 @@
 #include "form1.h"
 #include "message_boxes.h"
 #include "picture_store.h"
+#include "run_convert.h"
 #include "test_support.h"
 
 namespace kelvane::test {
@@ -170,6 +171,8 @@ class CommandsTest : public QObject {
   void batchNeverWritesOverItsOwnSources_data();
   void batchNeverWritesOverItsOwnSources();
   void batchWritesBesideItsSourcesAfterASaveElsewhere();
+  void batchAndConverterWriteTheSameBytes_data();
+  void batchAndConverterWriteTheSameBytes();
 };
 
 void CommandsTest::cleanup() {
@@ -615,6 +618,51 @@ void CommandsTest::batchWritesBesideItsSourcesAfterASaveElsewhere() {
   QCOMPARE(Listed(NamesIn(dir.path())), Listed((Names{"a.bmp", "b.bmp", "a.ani", "b.ani"})));
   QCOMPARE(Listed(NamesIn(elsewhere.path())), Listed(Names{"copy.bmp"}));
   QVERIFY(Unchanged(dir, files));
+}
+
+// The window's batch and kelvane-convert go through the same reader and writer: over the
+// same folder they must leave the same files, byte for byte.
+void CommandsTest::batchAndConverterWriteTheSameBytes_data() {
+  QTest::addColumn<Files>("files");
+  QTest::addColumn<int>("filter");
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("to");
+  QTest::newRow("bmp to ani") << Files{{"a.bmp", Bmp24(5, 3, 1)},
+                                       {"B.BMP", Bmp24(300, 40, 2)},  // cut to 255 columns
+                                       {"full.bmp", Bmp24(255, 255, 3)},
+                                       {"tall.bmp", Bmp24(40, 300, 4)}}
+                              << int(kBitmaps) << Button::SaveAllAni << "ani";
+  QTest::newRow("ani to bmp") << Files{{"a.ani", AniRows(3, 1)}, {"Sprite.ANI", AniRows(256, 2)},
+                                       {"e.ani", Bytes{}}}
+                              << int(kAniFiles) << Button::SaveAllBmp << "bmp";
+}
+
+void CommandsTest::batchAndConverterWriteTheSameBytes() {
+  QFETCH(Files, files);
+  QFETCH(int, filter);
+  QFETCH(Button, button);
+  QFETCH(QString, to);
+  TempDir by_window, by_converter;
+  WriteFiles(by_window, files);
+  WriteFiles(by_converter, files);
+
+  auto form = OpenWindowIn(by_window);
+  QVERIFY(form);
+  ChooseFilter(*form, filter);
+  MessageBoxAnswerer boxes;
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
+
+  const RunResult run = RunConvert(by_converter.path(), {"-q", "--to", to.toStdString(), "."});
+  QCOMPARE(QString::fromStdString(run.err), QString());
+  QCOMPARE(run.status, 0);
+
+  const Names names = NamesIn(by_window.path());
+  QCOMPARE(Listed(NamesIn(by_converter.path())), Listed(names));
+  QCOMPARE(int(names.size()), 2 * int(files.size()));
+  for (const std::string& name : names) {
+    QVERIFY2(ReadBytes(by_window / name) == ReadBytes(by_converter / name), name.c_str());
+  }
 }
 
 }  // namespace kelvane::test
