@@ -122,10 +122,10 @@ BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file) {
     return h;
   }
   BmpByteReader in(file);
-  // BITMAPFILEHEADER: "BM", file size, two reserved words, pixel data offset. Only the
-  // signature is used: the pixel data is taken to follow the colour table.
+  // BITMAPFILEHEADER: "BM", file size, two reserved words, pixel data offset.
   const auto file_header = ReadPart<StreamReadError>([&] { return in.Take(kFileHeaderSize); });
   if (file_header[0] != 'B' || file_header[1] != 'M') throw InvalidGraphic();
+  const std::uint64_t pixel_offset = BmpByteReader(file_header.subspan(10)).U32();
 
   RawHeader raw = ReadPart<InvalidGraphic>([&] { return ReadInfoHeader(in); });
   h = Canonical(raw);
@@ -148,6 +148,12 @@ BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file) {
       h.palette[i] = RGB(entry[2], entry[1], entry[0]);
     }
   });
+
+  // The pixels normally follow the colour table. Some writers leave a gap and say so in
+  // the offset field; an offset that points back into the headers, or beyond the end of
+  // the file, is taken for a careless writer's and ignored.
+  const std::uint64_t table_end = file.size() - in.Remaining();
+  if (pixel_offset > table_end && pixel_offset <= file.size()) in.Skip(pixel_offset - table_end);
 
   const std::uint64_t pixel_bytes =
       raw.image_size != 0 ? raw.image_size : std::uint64_t(h.Stride()) * std::uint64_t(h.height);

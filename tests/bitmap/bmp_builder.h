@@ -25,6 +25,8 @@ struct BmpBuilder {
   std::vector<std::uint32_t> masks;
   std::vector<TColor> palette;
   std::vector<std::uint8_t> pixels;  // stored rows or run-length codes, as in the file
+  std::uint32_t gap = 0;              // filler bytes between the colour table and the pixels
+  std::optional<std::uint32_t> offset;  // the pixel data offset field; unset: where they start
 
   std::vector<std::uint8_t> Build() const {
     std::vector<std::uint8_t> out;
@@ -36,13 +38,13 @@ struct BmpBuilder {
     const std::uint32_t header_size = core ? 12 : header == Header::kInfo ? 40 : 108;
     const std::uint32_t masks_after = header == Header::kInfo ? std::uint32_t(masks.size()) * 4 : 0;
     const std::uint32_t table = std::uint32_t(palette.size()) * (core ? 3 : 4);
-    const std::uint32_t offset = 14 + header_size + masks_after + table;
+    const std::uint32_t start = 14 + header_size + masks_after + table + gap;
 
     // BITMAPFILEHEADER
     u8('B'), u8('M');
-    u32(offset + std::uint32_t(pixels.size()));  // file size
-    u16(0), u16(0);                              // reserved
-    u32(offset);                                 // pixel data offset
+    u32(start + std::uint32_t(pixels.size()));  // file size
+    u16(0), u16(0);                             // reserved
+    u32(offset.value_or(start));                // pixel data offset
     if (core) {
       // BITMAPCOREHEADER
       u32(header_size);
@@ -72,6 +74,7 @@ struct BmpBuilder {
       u8(BlueOf(c)), u8(GreenOf(c)), u8(RedOf(c));
       if (!core) u8(0);
     }
+    out.insert(out.end(), gap, 0xEE);
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
   }

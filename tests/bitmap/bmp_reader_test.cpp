@@ -63,6 +63,12 @@ BmpBuilder WithColorsUsed(BmpBuilder b, std::uint32_t used) {
   return b;
 }
 
+BmpBuilder WithGap(BmpBuilder b, std::uint32_t gap, std::optional<std::uint32_t> offset) {
+  b.gap = gap;
+  b.offset = offset;
+  return b;
+}
+
 struct DecodeCase {
   const char* what;
   BmpBuilder file;
@@ -123,6 +129,11 @@ TEST(BmpReaderTest, DecodesEachDepthAndCompressionWithExactColours) {
        WithImageSize(With(4, 2, 5, 2, Palette16(), {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 1, 0, 1, 0x60, 0, 1}),
                      16),
        {{P(3), P(4), P(5), kBlack, P(6)}, {P(1), P(2), P(1), P(2), P(1)}}},
+      // The offset field names where the pixels start when a writer leaves a gap; an
+      // offset into the headers or past the end is a careless writer's and is ignored.
+      {"pixels after a gap", WithGap(With(24, 0, 1, 1, {}, {1, 2, 3, 0}), 6, std::nullopt), {{RGB(3, 2, 1)}}},
+      {"offset into the headers", WithGap(With(24, 0, 1, 1, {}, {1, 2, 3, 0}), 0, 0), {{RGB(3, 2, 1)}}},
+      {"offset past the end", WithGap(With(24, 0, 1, 1, {}, {1, 2, 3, 0}), 0, 1000), {{RGB(3, 2, 1)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
