@@ -10,19 +10,13 @@
 
 namespace kelvane {
 
-namespace {
-// The store is column-major while files are row-major: words move in bands of 16 rows,
-// so that each column's cells of a band share one cache line.
-constexpr int kBandRows = 16;
-}  // namespace
-
 void LoadANI(const std::string& name) {
   const Rgb565Tables& rgb = Rgb565();
   WordFile file(name);
   file.Reset();
-  std::array<std::uint16_t, kBandRows * kAniRowWords> band;
+  std::array<std::uint16_t, kStoreBandRows * kAniRowWords> band;
   int rows = 0;
-  for (int top = 0; top < kAniMaxRows; top += kBandRows) {
+  for (int top = 0; top < kAniMaxRows; top += kStoreBandRows) {
     const std::size_t n = file.ReadWords(band);
     for (int column = 0; column < kAniRowWords; ++column) {
       for (std::size_t i = std::size_t(column), row = std::size_t(top); i < n; i += kAniRowWords, ++row) {
@@ -46,9 +40,9 @@ void SaveANI(const std::string& name) {
   WordFile file(name);
   file.Rewrite();
   const int width = ImageWidth;
-  std::array<std::uint16_t, kBandRows * kStoreSize> band;
-  for (int top = 0; top < ImageHeight; top += kBandRows) {
-    const int rows = std::min(kBandRows, ImageHeight - top);
+  std::array<std::uint16_t, kStoreBandRows * kStoreSize> band;
+  for (int top = 0; top < ImageHeight; top += kStoreBandRows) {
+    const int rows = std::min(kStoreBandRows, ImageHeight - top);
     for (int column = 0; column < width; ++column) {
       for (int r = 0; r < rows; ++r) band[std::size_t(r * width + column)] = rgb.WordOf(ImageBuf[column][top + r]);
     }

@@ -12,8 +12,11 @@ void LoadBMP(const std::string& name) {
   bitmap.LoadFromFile(name);
   ImageHeight = std::min(bitmap.Height(), kBmpKeptSize);
   ImageWidth = std::min(bitmap.Width(), kBmpKeptSize);
-  for (int x = 0; x < ImageWidth; ++x) {
-    for (int y = 0; y < ImageHeight; ++y) ImageBuf[x][y] = bitmap.Pixel(x, y);
+  for (int top = 0; top < ImageHeight; top += kStoreBandRows) {
+    const int bottom = std::min(top + kStoreBandRows, ImageHeight);
+    for (int x = 0; x < ImageWidth; ++x) {
+      for (int y = top; y < bottom; ++y) ImageBuf[x][y] = bitmap.Pixel(x, y);
+    }
   }
 }
 
@@ -21,8 +24,11 @@ void SaveBMP(const std::string& name) {
   Bitmap bitmap;
   bitmap.SetWidth(ImageWidth);
   bitmap.SetHeight(ImageHeight);
-  for (int x = 0; x < ImageWidth; ++x) {
-    for (int y = 0; y < ImageHeight; ++y) bitmap.SetPixel(x, y, ImageBuf[x][y]);
+  for (int top = 0; top < ImageHeight; top += kStoreBandRows) {
+    const int bottom = std::min(top + kStoreBandRows, ImageHeight);
+    for (int x = 0; x < ImageWidth; ++x) {
+      for (int y = top; y < bottom; ++y) bitmap.SetPixel(x, y, ImageBuf[x][y]);
+    }
   }
   bitmap.SaveToFile(name);
 }

@@ -10,6 +10,11 @@ namespace kelvane {
 
 constexpr int kStoreSize = 256;
 
+// Files and bitmaps are row-major while the store is column-major: copies between them
+// go in bands of this many rows, so that each column's cells of a band share one cache
+// line (16 cells of 4 bytes).
+constexpr int kStoreBandRows = 16;
+
 extern TColor ImageBuf[kStoreSize][kStoreSize];
 extern std::int32_t ImageWidth;
 extern std::int32_t ImageHeight;

@@ -25,19 +25,11 @@ std::uint16_t ColorToWordByText(TColor color) {
 }
 
 std::unique_ptr<Rgb565Tables> BuildRgb565Tables() {
-  // Each digit group of the text maps to one channel byte and the others to nothing, so
-  // the route is run once per level of each channel and the results are combined.
-  std::array<TColor, 32> red_of_level{};
-  std::array<TColor, 64> green_of_level{};
-  std::array<TColor, 32> blue_of_level{};
-  for (std::uint32_t v = 0; v < 64; ++v) {
-    if (v < 32) red_of_level[v] = WordToColorByText(std::uint16_t(v << 11));
-    green_of_level[v] = WordToColorByText(std::uint16_t(v << 5));
-    if (v < 32) blue_of_level[v] = WordToColorByText(std::uint16_t(v));
-  }
   auto t = std::make_unique<Rgb565Tables>();
-  for (std::uint32_t w = 0; w < 65536; ++w) {
-    t->color_of_word[w] = red_of_level[w >> 11] | green_of_level[(w >> 5) & 0x3F] | blue_of_level[w & 0x1F];
+  for (std::uint32_t v = 0; v < 64; ++v) {
+    if (v < 32) t->red_of_level[v] = WordToColorByText(std::uint16_t(v << 11));
+    t->green_of_level[v] = WordToColorByText(std::uint16_t(v << 5));
+    if (v < 32) t->blue_of_level[v] = WordToColorByText(std::uint16_t(v));
   }
   for (std::uint32_t v = 0; v < 256; ++v) {
     t->red_part[v] = ColorToWordByText(RGB(std::uint8_t(v), 0, 0));

@@ -21,13 +21,18 @@ std::uint16_t ColorToWordByText(TColor color);
 
 struct Rgb565Tables {
   // The three digit groups of the text never overlap, so a word's colour is the OR of
-  // its levels' colours and a colour's word the OR of its channels' parts.
-  std::array<TColor, 65536> color_of_word;
+  // its three levels' colours and a colour's word the OR of its three bytes' parts.
+  // Small tables stay in the nearest cache, whatever order the pixels come in.
+  std::array<TColor, 32> red_of_level;
+  std::array<TColor, 64> green_of_level;
+  std::array<TColor, 32> blue_of_level;
   std::array<std::uint16_t, 256> red_part;
   std::array<std::uint16_t, 256> green_part;
   std::array<std::uint16_t, 256> blue_part;
 
-  TColor ColorOf(std::uint16_t word) const { return color_of_word[word]; }
+  TColor ColorOf(std::uint16_t word) const {
+    return red_of_level[word >> 11] | green_of_level[(word >> 5) & 0x3F] | blue_of_level[word & 0x1F];
+  }
   std::uint16_t WordOf(TColor c) const {
     return std::uint16_t(red_part[RedOf(c)] | green_part[GreenOf(c)] | blue_part[BlueOf(c)]);
   }

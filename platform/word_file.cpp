@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "errors.h"
 #include "file_names.h"
@@ -152,7 +154,11 @@ std::size_t WordFile::ReadWords(std::span<std::uint16_t> words) {
     }
     const std::size_t n = std::min(words.size() - done, (end_ - begin_) / 2);
     const unsigned char* bytes = buffer_.data() + begin_;
-    for (std::size_t i = 0; i < n; ++i) words[done + i] = std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(words.data() + done, bytes, 2 * n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) words[done + i] = std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
     begin_ += 2 * n;
     done += n;
   }
@@ -167,9 +173,13 @@ void WordFile::WriteWords(std::span<const std::uint16_t> words) {
     if (end_ + 2 > buffer_.size()) Flush();
     const std::size_t n = std::min(words.size() - done, (buffer_.size() - end_) / 2);
     unsigned char* bytes = buffer_.data() + end_;
-    for (std::size_t i = 0; i < n; ++i) {
-      bytes[2 * i] = std::uint8_t(words[done + i]);
-      bytes[2 * i + 1] = std::uint8_t(words[done + i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes, words.data() + done, 2 * n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        bytes[2 * i] = std::uint8_t(words[done + i]);
+        bytes[2 * i + 1] = std::uint8_t(words[done + i] >> 8);
+      }
     }
     end_ += 2 * n;
     done += n;
