@@ -43,7 +43,7 @@ bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
       all_converted = false;
       continue;
     }
-    if (IsSameFile(job.source, job.target)) {
+    if (WritesOverSource(job.source, job.target)) {
       Report(progress, job.source, "warning: the output would be the input itself; skipped");
       continue;
     }

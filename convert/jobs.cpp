@@ -69,12 +69,4 @@ std::vector<Job> CollectJobs(const Options& options) {
   return jobs;
 }
 
-bool IsSameFile(const std::string& source, const std::string& target) {
-  if (source == target) return true;
-  struct stat s {};
-  struct stat t {};
-  return ::stat(source.c_str(), &s) == 0 && ::stat(target.c_str(), &t) == 0 && s.st_dev == t.st_dev &&
-         s.st_ino == t.st_ino;
-}
-
 }  // namespace kelvane

@@ -19,8 +19,4 @@ struct Job {
 // its failure. Throws UsageError when -o is given a folder.
 std::vector<Job> CollectJobs(const Options& options);
 
-// True when writing target would write over source: the same name, or the same file
-// reached by another name (another spelling of the path, a link, --output-dir).
-bool IsSameFile(const std::string& source, const std::string& target);
-
 }  // namespace kelvane

@@ -13,6 +13,7 @@
 #include "bmp_file.h"
 #include "errors.h"
 #include "file_names.h"
+#include "word_file.h"
 
 namespace kelvane {
 
@@ -47,21 +48,7 @@ void RemovePendingAndDie(int sig) {
 // SaveBMP names the file; SaveANI gives the run-time's code for the system's error.
 [[noreturn]] void ThrowCannotWrite(const std::string& target, Direction direction, int err) {
   if (direction == Direction::AniToBmp) throw FileCreateError(target);
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      throw InOutError(3);  // "Invalid filename"
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      throw InOutError(5);  // "File access denied"
-    case EMFILE:
-    case ENFILE:
-      throw InOutError(4);  // "Too many open files"
-    default:
-      throw InOutError(err);
-  }
+  throw InOutError(OpenErrorCode(err, target, true));
 }
 
 // Removes a file that was not renamed, on every way out of a write.

@@ -1,5 +1,7 @@
 #include "conversion.h"
 
+#include <sys/stat.h>
+
 #include "ani_file.h"
 #include "bmp_file.h"
 #include "file_names.h"
@@ -14,8 +16,12 @@ std::string OutputName(std::string_view source, Direction direction) {
   return ChangeFileExt(source, TargetExtension(direction));
 }
 
-bool IsOwnOutput(std::string_view source, Direction direction) {
-  return OutputName(source, direction) == source;
+bool WritesOverSource(const std::string& source, const std::string& target) {
+  if (source == target) return true;
+  struct stat s {};
+  struct stat t {};
+  return ::stat(source.c_str(), &s) == 0 && ::stat(target.c_str(), &t) == 0 && s.st_dev == t.st_dev &&
+         s.st_ino == t.st_ino;
 }
 
 void ConvertFile(const std::string& source, const std::string& target, Direction direction) {

@@ -15,9 +15,10 @@ std::string_view TargetExtension(Direction direction);
 // The output name of a source name: its extension replaced by the target's.
 std::string OutputName(std::string_view source, Direction direction);
 
-// True when a source's output name is the source itself (a ".bmp" entry converted to
-// BMP, say): converting it would write over the file being read.
-bool IsOwnOutput(std::string_view source, Direction direction);
+// True when writing target would write over source: the same name (a ".bmp" file
+// converted to BMP beside itself, say), or the same file reached by another name (a
+// link, another spelling of its folder).
+bool WritesOverSource(const std::string& source, const std::string& target);
 
 // Loads source with the direction's reader into the picture store and writes the store
 // to target with its writer. Throws the reader's or the writer's failure.

@@ -29,7 +29,11 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Maps the system's error number of a failed open to the run-time's code.
+// A file that may grow no further (no space, quota, size limit) is a full disk to the user.
+int WriteErrorCode(int err) { return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? kDiskFull : err; }
+
+}  // namespace
+
 int OpenErrorCode(int err, const std::string& name, bool creating) {
   switch (err) {
     case ENOENT:
@@ -51,11 +55,6 @@ int OpenErrorCode(int err, const std::string& name, bool creating) {
       return err;
   }
 }
-
-// A file that may grow no further (no space, quota, size limit) is a full disk to the user.
-int WriteErrorCode(int err) { return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? kDiskFull : err; }
-
-}  // namespace
 
 WordFile::WordFile(std::string name) : name_(std::move(name)) {}
 

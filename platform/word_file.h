@@ -12,6 +12,11 @@
 
 namespace kelvane {
 
+// The run-time's code for the system's error number of a failed open of name: 2 "File
+// not found", 3 "Invalid filename", 4 "Too many open files", 5 "File access denied", or
+// the error number itself.
+int OpenErrorCode(int err, const std::string& name, bool creating);
+
 class WordFile {
  public:
   explicit WordFile(std::string name);
