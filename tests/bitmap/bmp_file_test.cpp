@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "ani_file.h"
@@ -120,6 +122,32 @@ TEST(BmpFileTest, AFailedLoadChangesNothing) {
     FillStore();
     const StoreState before = Snapshot();
     EXPECT_EQ(MessageOf([&] { LoadBMP(c.name); }), c.message);
+    EXPECT_TRUE(Snapshot() == before);
+  }
+}
+
+// Files far larger than any picture, holes of zeros that take no disk space: the reader
+// must neither read them whole nor fail for want of memory.
+TEST(BmpFileTest, AHugeFileIsNotReadWhole) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* start;
+    std::uint64_t size;
+    const char* message;
+  } cases[] = {
+      {"video.bmp", "RIFF", std::uint64_t(64) << 30, "Bitmap image is not valid"},
+      // Begins with "BM", then zeros: the header size 0 is refused.
+      {"huge.bmp", "BM", std::uint64_t(16) << 30, "Bitmap image is not valid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir / c.name;
+    WriteBytes(name, Bytes(c.start, c.start + std::strlen(c.start)));
+    ASSERT_EQ(::truncate(name.c_str(), off_t(c.size)), 0);
+    FillStore();
+    const StoreState before = Snapshot();
+    EXPECT_EQ(MessageOf([&] { LoadBMP(name); }), c.message);
     EXPECT_TRUE(Snapshot() == before);
   }
 }
