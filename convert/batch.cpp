@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "ani_file.h"
-#include "bmp_file.h"
+#include "conversion.h"
 #include "progress.h"
 #include "whole_file.h"
 
@@ -21,11 +20,7 @@ void Report(Progress& progress, const std::string& name, const std::string& mess
 // Reads source with the direction's reader, as the window's batch does, and writes the
 // picture store to target whole or not at all.
 void Convert(const Job& job, Direction direction, WholeFileWriter& writer) {
-  if (direction == Direction::BmpToAni) {
-    LoadBMP(job.source);
-  } else {
-    LoadANI(job.source);
-  }
+  LoadSource(job.source, direction);
   writer.Write(job.target, direction);
 }
 

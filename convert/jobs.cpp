@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "file_names.h"
@@ -65,6 +66,14 @@ std::vector<Job> CollectJobs(const Options& options) {
       const std::string source = JoinPath(input, name);
       jobs.push_back({source, TargetOf(options, source), ""});
     }
+  }
+  // Two sources with one output (a/p.bmp and b/p.bmp into one --output-dir): the second
+  // would silently replace the first's output, so it fails instead.
+  std::map<std::string, std::string> source_of_target;
+  for (Job& job : jobs) {
+    if (!job.failure.empty() || WritesOverSource(job.source, job.target)) continue;  // skipped later
+    const auto [first, added] = source_of_target.emplace(job.target, job.source);
+    if (!added) job.failure = "its output " + job.target + " is the output of " + first->second + " too";
   }
   return jobs;
 }

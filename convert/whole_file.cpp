@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "ani_file.h"
-#include "bmp_file.h"
+#include "conversion.h"
 #include "errors.h"
 #include "file_names.h"
 #include "word_file.h"
@@ -29,6 +29,8 @@ struct PendingPath {
     set = 0;
     if (p.size() < sizeof path) {
       std::memcpy(path, p.c_str(), p.size() + 1);
+      // The handler must see the whole path before it sees the flag.
+      std::atomic_signal_fence(std::memory_order_release);
       set = 1;
     }
   }
@@ -107,14 +109,10 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
   // that was truncated starts its write-back at once, which costs about a tenth of a
   // batch's time.
   StagedFile file(JoinPath(StagingFor(target, direction), ExtractFileName(target)));
-  if (direction == Direction::BmpToAni) {
-    SaveANI(file.path());
-  } else {
-    try {
-      SaveBMP(file.path());
-    } catch (const FileCreateError&) {
-      throw FileCreateError(target);  // the user knows the file by the target's name
-    }
+  try {
+    SaveTarget(file.path(), direction);
+  } catch (const FileCreateError&) {
+    throw FileCreateError(target);  // the user knows the file by the target's name
   }
   if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, direction, errno);
   file.Moved();

@@ -24,14 +24,25 @@ bool WritesOverSource(const std::string& source, const std::string& target) {
          s.st_ino == t.st_ino;
 }
 
-void ConvertFile(const std::string& source, const std::string& target, Direction direction) {
+void LoadSource(const std::string& source, Direction direction) {
   if (direction == Direction::BmpToAni) {
     LoadBMP(source);
-    SaveANI(target);
   } else {
     LoadANI(source);
+  }
+}
+
+void SaveTarget(const std::string& target, Direction direction) {
+  if (direction == Direction::BmpToAni) {
+    SaveANI(target);
+  } else {
     SaveBMP(target);
   }
+}
+
+void ConvertFile(const std::string& source, const std::string& target, Direction direction) {
+  LoadSource(source, direction);
+  SaveTarget(target, direction);
 }
 
 }  // namespace kelvane

@@ -20,6 +20,10 @@ std::string OutputName(std::string_view source, Direction direction);
 // link, another spelling of its folder).
 bool WritesOverSource(const std::string& source, const std::string& target);
 
+// The direction's one reader (LoadBMP or LoadANI) and one writer (SaveANI or SaveBMP).
+void LoadSource(const std::string& source, Direction direction);
+void SaveTarget(const std::string& target, Direction direction);
+
 // Loads source with the direction's reader into the picture store and writes the store
 // to target with its writer. Throws the reader's or the writer's failure.
 void ConvertFile(const std::string& source, const std::string& target, Direction direction);

@@ -42,8 +42,6 @@ class WordFile {
   // Flushes and closes. Closing a file that is not open does nothing.
   void Close();
 
-  const std::string& name() const { return name_; }
-
  private:
   void RequireOpen() const;
   void Fill();

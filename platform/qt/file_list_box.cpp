@@ -40,14 +40,14 @@ void FileListBox::SetDirectory(const std::string& dir) {
   ReadInto(dir);
 }
 
-void FileListBox::Reread() { ReadInto(directory_); }
-
 void FileListBox::ReadInto(const std::string& dir) {
   ChangeDirectory(dir);
+  // Listing may fail; it happens before anything changes, so the list keeps its entries.
+  const auto names = ListFiles(dir, mask_);
   directory_ = dir;
   filling_ = true;
   clear();
-  for (const std::string& name : ListFiles(directory_, mask_)) AddItem(*this, Displayed(name), name, item_height_);
+  for (const std::string& name : names) AddItem(*this, Displayed(name), name, item_height_);
   setCurrentRow(-1);
   filling_ = false;
 }

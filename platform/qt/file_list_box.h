@@ -25,10 +25,6 @@ class FileListBox : public QListWidget {
   void SetMask(const std::string& mask);
   // A different directory is made current and read.
   void SetDirectory(const std::string& dir);
-  // Reads the directory: makes it the process's current directory, then lists the
-  // matching files, none selected. When the directory cannot be entered this throws
-  // and the list keeps its directory and entries.
-  void Reread();
 
   void SetItemHeight(int height) { item_height_ = height; }
 

@@ -218,6 +218,13 @@ std::vector<Row> Rows() {
        .args = {"--to", "bmp", "--output-dir", "nowhere", "pic.ani"},
        .status = 1,
        .err = {"kelvane-convert: pic.ani: Cannot create file nowhere/pic.bmp"}},
+      {.what = "two_sources_with_one_output",
+       .files = {{"a/", {}}, {"b/", {}}, {"out/", {}}, {"a/p.bmp", kBmp}, {"b/p.bmp", Text("no bitmap at all")}},
+       .args = {"--to", "ani", "--output-dir", "out", "a/p.bmp", "b/p.bmp"},
+       .status = 1,
+       .out = "a/p.bmp -> out/p.ani\n",
+       .err = {"kelvane-convert: b/p.bmp: its output out/p.ani is the output of a/p.bmp too"},
+       .after = {{"out/p.ani", kBmpAsAni}}},
       {.what = "output_is_a_folder",  // as the writers refuse a folder
        .files = {{"pic.bmp", kBmp}, {"out/", {}}},
        .args = {"--to", "ani", "-o", "out", "pic.bmp"},

@@ -551,16 +551,13 @@ class WindowTest : public QObject {
     form_->Image1->grabMouse();
     QCOMPARE(QWidget::mouseGrabber(), form_->Image1);
     MessageBoxAnswerer boxes;
-    bool went_on = false;
     Dispatch([&] { throw Error(message.toStdString()); });
-    went_on = true;
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(boxes.Boxes()[0].text, QString::fromUtf8(shown));
     QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
     QVERIFY(QWidget::mouseGrabber() == nullptr);
-    QVERIFY(went_on);
   }
 
   void messageDialog() {
