@@ -38,7 +38,7 @@ bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
       all_converted = false;
       continue;
     }
-    if (WritesOverSource(job.source, job.target)) {
+    if (job.own_output) {
       Report(progress, job.source, "warning: the output would be the input itself; skipped");
       continue;
     }

@@ -67,11 +67,14 @@ std::vector<Job> CollectJobs(const Options& options) {
       jobs.push_back({source, TargetOf(options, source), ""});
     }
   }
-  // Two sources with one output (a/p.bmp and b/p.bmp into one --output-dir): the second
-  // would silently replace the first's output, so it fails instead.
+  // A job whose output is its own source is skipped. Of two sources with one output
+  // (a/p.bmp and b/p.bmp into one --output-dir) the second would silently replace the
+  // first's output, so it fails instead.
   std::map<std::string, std::string> source_of_target;
   for (Job& job : jobs) {
-    if (!job.failure.empty() || WritesOverSource(job.source, job.target)) continue;  // skipped later
+    if (!job.failure.empty()) continue;
+    job.own_output = WritesOverSource(job.source, job.target);
+    if (job.own_output) continue;
     const auto [first, added] = source_of_target.emplace(job.target, job.source);
     if (!added) job.failure = "its output " + job.target + " is the output of " + first->second + " too";
   }

@@ -13,6 +13,7 @@ struct Job {
   std::string source;  // as given, or the folder given joined with the file's name
   std::string target;
   std::string failure;  // set when the argument could not even be listed
+  bool own_output = false;  // writing target would write over source: skipped
 };
 
 // Expands the inputs into jobs. A folder that cannot be listed becomes one job carrying
