@@ -1,7 +1,5 @@
 #include "jobs.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -12,11 +10,6 @@
 namespace kelvane {
 
 namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string SourceExtension(Direction direction) {
   return direction == Direction::BmpToAni ? ".BMP" : ".ANI";

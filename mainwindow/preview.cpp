@@ -10,12 +10,6 @@
 
 namespace kelvane {
 
-namespace {
-
-QRgb ToRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-}  // namespace
-
 void TForm1::DrawImage() {
   Label1->setText(QString::fromStdString("Size : " + std::to_string(ImageWidth) + " x " + std::to_string(ImageHeight)));
   Label1->adjustSize();
@@ -30,7 +24,7 @@ void TForm1::DrawImage() {
     for (int dy = 0; dy < zoom && y * zoom + dy < canvas.height(); ++dy) {
       auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y * zoom + dy));
       for (int x = 0; x < columns; ++x) {
-        const QRgb colour = ToRgb(ImageBuf[x][y]);
+        const QRgb colour = ToQRgb(ImageBuf[x][y]);
         for (int dx = 0; dx < zoom && x * zoom + dx < canvas.width(); ++dx) line[x * zoom + dx] = colour;
       }
     }

@@ -1,5 +1,9 @@
 #include "file_names.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 namespace kelvane {
 
 namespace {
@@ -40,6 +44,23 @@ std::string UpperCase(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   }
   return result;
+}
+
+std::vector<FilterEntry> SplitFilter(std::string_view filter) {
+  std::vector<std::string> parts;
+  for (std::size_t pos = 0; pos <= filter.size();) {
+    const auto bar = std::min(filter.find('|', pos), filter.size());
+    parts.emplace_back(filter.substr(pos, bar - pos));
+    pos = bar + 1;
+  }
+  std::vector<FilterEntry> entries;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) entries.push_back({parts[i], parts[i + 1]});
+  return entries;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -23,6 +24,16 @@ std::string ChangeFileExt(std::string_view name, std::string_view ext);
 
 // "a" to "z" become "A" to "Z"; every other byte stays as it is.
 std::string UpperCase(std::string_view text);
+
+// The entries of a filter list "Caption|mask|Caption|mask", in order.
+struct FilterEntry {
+  std::string caption;
+  std::string mask;  // patterns separated by ";"
+};
+std::vector<FilterEntry> SplitFilter(std::string_view filter);
+
+// True when path names a folder (links followed).
+bool IsDirectory(const std::string& path);
 
 // dir and name joined with exactly one "/" between them, also when dir is "/".
 std::string JoinPath(std::string_view dir, std::string_view name);

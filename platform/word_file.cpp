@@ -24,11 +24,6 @@ constexpr int kReadBeyondEnd = 100;
 constexpr int kDiskFull = 101;
 constexpr int kNotOpen = 103;  // "I/O error 103": an operation on a closed file
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A file that may grow no further (no space, quota, size limit) is a full disk to the user.
 int WriteErrorCode(int err) { return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? kDiskFull : err; }
 

@@ -12,13 +12,11 @@
 #include <sstream>
 
 #include "errors.h"
+#include "word_file.h"
 
 namespace kelvane {
 
 namespace {
-
-constexpr int kPathNotFound = 3;  // "Invalid filename"
-constexpr int kAccessDenied = 5;  // "File access denied"
 
 // File systems that hold the kernel's own state, not anybody's files.
 constexpr std::string_view kPseudoFileSystems[] = {
@@ -106,16 +104,8 @@ bool IsBelow(std::string_view path, std::string_view tree) {
 
 void ChangeDirectory(const std::string& path) {
   if (::chdir(path.c_str()) == 0) return;
-  switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-      throw InOutError(kPathNotFound);
-    case EACCES:
-    case EPERM:
-      throw InOutError(kAccessDenied);
-    default:
-      throw InOutError(errno);
-  }
+  // As for a file being created: a missing folder on the path is "Invalid filename".
+  throw InOutError(OpenErrorCode(errno, path, true));
 }
 
 std::string CurrentDirectory() {

@@ -6,7 +6,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include "color.h"
+
 namespace kelvane {
+
+// A colour value (0x00BBGGRR) as a pixel of a QImage.
+inline QRgb ToQRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 class ImageView : public QWidget {
   Q_OBJECT

@@ -14,6 +14,7 @@
 #include "application.h"
 #include "bitmap.h"
 #include "file_names.h"
+#include "image_view.h"
 
 namespace kelvane {
 
@@ -26,26 +27,16 @@ constexpr int kPreviewSide = 160;
 QString FromBytes(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 std::string ToBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-// One entry of a "Caption|mask|Caption|mask" filter list.
-struct FilterEntry {
-  QString caption;
-  QString qt_filter;  // "caption (patterns)", the form Qt's dialog parses
-};
-
-std::vector<FilterEntry> ParseFilter(const std::string& filter) {
-  const QStringList parts = FromBytes(filter).split(u'|');
-  std::vector<FilterEntry> entries;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    // Masks separate their patterns with ";", Qt with spaces. "*.*" means every file
-    // in a mask, also one without a dot, which Qt spells "*".
-    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-    for (QString& pattern : patterns) {
-      pattern = pattern.trimmed();
-      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-    }
-    entries.push_back({parts[i], parts[i] + QLatin1String(" (") + patterns.join(u' ') + u')'});
+// A filter entry in the form Qt's dialog parses: "caption (patterns)". Masks separate
+// their patterns with ";", Qt with spaces; "*.*" means every file in a mask, also one
+// without a dot, which Qt spells "*".
+QString QtFilter(const FilterEntry& entry) {
+  QStringList patterns = FromBytes(entry.mask).split(u';', Qt::SkipEmptyParts);
+  for (QString& pattern : patterns) {
+    pattern = pattern.trimmed();
+    if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
   }
-  return entries;
+  return FromBytes(entry.caption) + QLatin1String(" (") + patterns.join(u' ') + u')';
 }
 
 // "*.bmp" gives "bmp": the default extension is kept as a file pattern, the dialog
@@ -91,8 +82,7 @@ class PicturePreview : public QWidget {
     for (int y = 0; y < bitmap.Height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
       for (int x = 0; x < bitmap.Width(); ++x) {
-        const TColor c = bitmap.Pixel(x, y);  // 0x00BBGGRR
-        line[x] = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        line[x] = ToQRgb(bitmap.Pixel(x, y));
       }
     }
     if (picture.width() > kPreviewSide || picture.height() > kPreviewSide) {
@@ -123,12 +113,12 @@ bool SaveDialog::Execute() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
-  const std::vector<FilterEntry> entries = ParseFilter(Filter);
+  const std::vector<FilterEntry> entries = SplitFilter(Filter);
   QStringList filters;
-  for (const FilterEntry& entry : entries) filters << entry.qt_filter;
+  for (const FilterEntry& entry : entries) filters << QtFilter(entry);
   dialog.setNameFilters(filters);
-  const int index = FilterIndex >= 1 && FilterIndex <= int(entries.size()) ? FilterIndex - 1 : 0;
-  if (!entries.empty()) dialog.selectNameFilter(entries[std::size_t(index)].qt_filter);
+  const int index = FilterIndex >= 1 && FilterIndex <= int(filters.size()) ? FilterIndex - 1 : 0;
+  if (!filters.empty()) dialog.selectNameFilter(filters[index]);
   dialog.setDefaultSuffix(BareExtension(DefaultExt));
 
   // A full path from an earlier save opens at its folder; a bare proposed name opens in
@@ -155,8 +145,8 @@ bool SaveDialog::Execute() {
 
   FileName = ToBytes(chosen.first());
   const QString selected = dialog.selectedNameFilter();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (selected == entries[i].qt_filter || selected == entries[i].caption) {
+  for (qsizetype i = 0; i < filters.size(); ++i) {
+    if (selected == filters[i] || selected == FromBytes(entries[std::size_t(i)].caption)) {
       FilterIndex = int(i) + 1;
       break;
     }
