@@ -1,19 +1,17 @@
 #include "jobs.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
+#include "directory_scan.h"
 #include "file_names.h"
 
 namespace kelvane {
 
 namespace {
 
-std::string SourceExtension(Direction direction) {
-  return direction == Direction::BmpToAni ? ".BMP" : ".ANI";
-}
+std::string SourceMask(Direction direction) { return direction == Direction::BmpToAni ? "*.bmp" : "*.ani"; }
 
 std::string TargetOf(const Options& options, const std::string& source) {
   if (!options.output.empty()) return options.output;
@@ -23,19 +21,14 @@ std::string TargetOf(const Options& options, const std::string& source) {
   return OutputName(source, options.direction);
 }
 
-// The regular files of dir (links followed) with the source extension, sorted by name.
+// The names of dir that a folder argument converts: the files that the window's list shows
+// under the source extension's mask, in its order, and also the names that cannot be
+// followed (a dangling link, a loop), which then fail as they do when named as a FILE.
 std::vector<std::string> ListFolder(const std::string& dir, Direction direction, std::error_code& ec) {
-  namespace fs = std::filesystem;
   std::vector<std::string> names;
-  fs::directory_iterator it(dir, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code type_ec;
-    if (UpperCase(ExtractFileExt(name)) == SourceExtension(direction) && it->is_regular_file(type_ec)) {
-      names.push_back(name);
-    }
+  for (FolderEntry& entry : kelvane::ListFolder(dir, SourceMask(direction), ec)) {
+    if (entry.kind == EntryKind::File || entry.kind == EntryKind::Unresolved) names.push_back(std::move(entry.name));
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -635,6 +636,14 @@ void CommandsTest::batchAndConverterWriteTheSameBytes_data() {
   QTest::newRow("ani to bmp") << Files{{"a.ani", AniRows(3, 1)}, {"Sprite.ANI", AniRows(256, 2)},
                                        {"e.ani", Bytes{}}}
                               << int(kAniFiles) << Button::SaveAllBmp << "bmp";
+  // Both list a folder the same way: the hidden file is left out, and the files are
+  // taken in the window's order, ignoring case ("_" before the letters).
+  QTest::newRow("hidden file and mixed case") << Files{{".x.bmp", Bmp24(2, 2, 1)},
+                                                     {"b.bmp", Bmp24(3, 1, 2)},
+                                                     {"A.BMP", Bmp24(1, 3, 3)},
+                                                     {"c.Bmp", Bmp24(2, 5, 4)},
+                                                     {"_d.bmp", Bmp24(4, 4, 5)}}
+                                              << int(kBitmaps) << Button::SaveAllAni << "ani";
 }
 
 void CommandsTest::batchAndConverterWriteTheSameBytes() {
@@ -649,17 +658,29 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
   auto form = OpenWindowIn(by_window);
   QVERIFY(form);
   ChooseFilter(*form, filter);
+  QStringList listed;  // what the batch walks, in its order
+  for (int i = 0; i < form->FileListBox1->Count(); ++i) {
+    listed << QString::fromStdString(form->FileListBox1->Item(i));
+  }
   MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
   QCOMPARE(Texts(boxes), QStringList{"Done !"});
 
-  const RunResult run = RunConvert(by_converter.path(), {"-q", "--to", to.toStdString(), "."});
+  const RunResult run = RunConvert(by_converter.path(), {"--to", to.toStdString(), "."});
   QCOMPARE(QString::fromStdString(run.err), QString());
   QCOMPARE(run.status, 0);
+  // One line "./SOURCE -> ./TARGET" per file converted, in the order of conversion.
+  QStringList converted;
+  for (const QString& line : QString::fromStdString(run.out).split('\n', Qt::SkipEmptyParts)) {
+    converted << line.section(" -> ", 0, 0).mid(2);
+  }
+  QCOMPARE(converted, listed);
 
   const Names names = NamesIn(by_window.path());
   QCOMPARE(Listed(NamesIn(by_converter.path())), Listed(names));
-  QCOMPARE(int(names.size()), 2 * int(files.size()));
+  const auto is_hidden = [](const auto& file) { return file.first.starts_with('.'); };
+  const int hidden = int(std::count_if(files.begin(), files.end(), is_hidden));
+  QCOMPARE(int(names.size()), 2 * int(files.size()) - hidden);
   for (const std::string& name : names) {
     QVERIFY2(ReadBytes(by_window / name) == ReadBytes(by_converter / name), name.c_str());
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -80,8 +81,12 @@ void ExpectFiles(const TempDir& dir, const After& after) {
 }
 
 // Temporary files are hidden; none may be left behind by a run that ended normally.
-void ExpectNoHiddenFiles(const TempDir& dir) {
+// Hidden files that the test made itself (made) are no temporary files.
+void ExpectNoHiddenFiles(const TempDir& dir, const Files& made = {}) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
+    const auto is_made = [&name](const auto& file) { return file.first == name; };
+    if (std::any_of(made.begin(), made.end(), is_made)) continue;
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
   }
 }
@@ -245,13 +250,35 @@ std::vector<Row> Rows() {
                  {"pics/sub/d.bmp", kBmp},
                  {"pics/e.bmp/", {}}},
        .args = {"--to", "ani", "pics/"},
-       .out = "pics/B.BMP -> pics/B.ani\npics/a.bmp -> pics/a.ani\n",
+       .out = "pics/a.bmp -> pics/a.ani\npics/B.BMP -> pics/B.ani\n",
        .after = {{"pics/a.ani", kBmpAsAni},
                  {"pics/B.ani", kBmpAsAni},
                  {"pics/c.ani", kAni},
                  {"pics/notes.ani", std::nullopt},
                  {"pics/sub/d.ani", std::nullopt},
                  {"pics/e.ani", std::nullopt}}},
+      // Listed as the window lists them: made out of name order, so that the order
+      // checked is the listing's own; the hidden file is left out as the window hides it.
+      {.what = "folder_lists_as_the_window_does",
+       .files = {{"pics/", {}},
+                 {"pics/d.BMP", kBmp},
+                 {"pics/b.bmp", kBmp},
+                 {"pics/.x.bmp", kBmp},
+                 {"pics/_e.bmp", kBmp},
+                 {"pics/C.bmp", kBmp},
+                 {"pics/A.bmp", kBmp}},
+       .args = {"--to", "ani", "pics"},
+       .out = "pics/_e.bmp -> pics/_e.ani\n"
+              "pics/A.bmp -> pics/A.ani\n"
+              "pics/b.bmp -> pics/b.ani\n"
+              "pics/C.bmp -> pics/C.ani\n"
+              "pics/d.BMP -> pics/d.ani\n",
+       .after = {{"pics/.x.bmp", kBmp}, {"pics/.x.ani", std::nullopt}, {"pics/d.ani", kBmpAsAni}}},
+      {.what = "folder_of_ani_lists_as_the_window_does",
+       .files = {{"pics/", {}}, {"pics/b.ani", kAni}, {"pics/.h.ani", kAni}, {"pics/A.ANI", kAni}},
+       .args = {"--to", "bmp", "pics"},
+       .out = "pics/A.ANI -> pics/A.bmp\npics/b.ani -> pics/b.bmp\n",
+       .after = {{"pics/.h.ani", kAni}, {"pics/.h.bmp", std::nullopt}, {"pics/A.bmp", kAniAsBmp}}},
       {.what = "folder_of_ani_files",
        .files = {{"pics/", {}}, {"pics/x.ani", kAni}, {"pics/Y.Ani", kAni}, {"pics/z.bmp", kOld}},
        .args = {"--to", "bmp", "-q", "pics"},
@@ -303,11 +330,47 @@ TEST_P(ConvertRun, StatusMessagesAndFiles) {
   EXPECT_TRUE(Matches(result.out, row.out)) << result.out;
   ExpectLines(result.err, row.err);
   ExpectFiles(dir, row.after);
-  ExpectNoHiddenFiles(dir);
+  ExpectNoHiddenFiles(dir, row.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConvertRun, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.what; });
+
+// Nothing in a folder is passed over in silence: a name there that cannot be followed (a
+// dangling link, a loop of links) fails just as it does when named as a FILE, with the
+// same message and exit status, and the other files are still converted.
+TEST(ConvertFolder, NamesThatCannotBeFollowedFailAsNamedFilesDo) {
+  struct Case {
+    std::string to, ext;
+    Bytes source;
+  };
+  for (const Case& c : {Case{"ani", ".bmp", kBmp}, Case{"bmp", ".ani", kAni}}) {
+    SCOPED_TRACE("--to " + c.to);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "pics");
+    WriteBytes(dir / ("pics/good" + c.ext), c.source);
+    std::filesystem::create_symlink("missing" + c.ext, dir / ("pics/dangling" + c.ext));
+    std::filesystem::create_symlink("loop" + c.ext, dir / ("pics/loop" + c.ext));
+
+    const RunResult by_folder = RunConvert(dir.path(), {"--to", c.to, "pics"});
+    const RunResult by_name = RunConvert(
+        dir.path(), {"--to", c.to, "pics/dangling" + c.ext, "pics/good" + c.ext, "pics/loop" + c.ext});
+
+    EXPECT_EQ(by_folder.status, 1);
+    EXPECT_EQ(by_name.status, 1);
+    EXPECT_EQ(by_folder.err, by_name.err);
+    ExpectLines(by_folder.err, {"kelvane-convert: pics/dangling" + c.ext + ": *",
+                                "kelvane-convert: pics/loop" + c.ext + ": *"});
+    EXPECT_EQ(by_folder.out, "pics/good" + c.ext + " -> pics/good." + c.to + "\n");
+    EXPECT_EQ(by_folder.out, by_name.out);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / ("pics/dangling" + c.ext)));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / ("pics/loop" + c.ext)));
+    ExpectFiles(dir, {{"pics/good" + c.ext, c.source},
+                      {"pics/missing" + c.ext, std::nullopt},
+                      {"pics/dangling." + c.to, std::nullopt},
+                      {"pics/loop." + c.to, std::nullopt}});
+  }
+}
 
 // A source and its conversion, big enough that writing the output crosses a file-size
 // limit of kWriteLimit bytes.

@@ -136,12 +136,18 @@ class WindowTest : public QObject {
   }
 
   void startsInItsDirectoryWithAnEmptyPicture() {
+    // Made out of name order, so that the order checked below is the list's own.
     Write("b.bmp", Bmp24(2, 2, [](int, int) { return kGrey; }));
     Write("A.bmp", {});
     Write("c.BMP", {});
+    Write("_e.bmp", {});
     Write(".hidden.bmp", {});
+    Write("D.bmp", {});
+    Write("B.bmp", {});
     Write("d.ani", {});
     std::filesystem::create_directory(*dir_ / "folder.bmp");
+    std::filesystem::create_symlink("missing.bmp", *dir_ / "gone.bmp");  // leads nowhere
+    std::filesystem::create_symlink("loop.bmp", *dir_ / "loop.bmp");
     Open();
     TForm1& f = *form_;
 
@@ -163,9 +169,10 @@ class WindowTest : public QObject {
     QCOMPARE(ImageHeight, 0);
     QVERIFY(f.Image1->Surface().isNull());  // nothing drawn until a file is loaded
 
-    // Regular, visible files matching "*.bmp" in any case, sorted ignoring case.
+    // Regular, visible files matching "*.bmp" in any case, sorted ignoring case, then
+    // by bytes ("_" comes before the letters, "B" before "b").
     QCOMPARE(f.FileListBox1->Mask(), std::string("*.bmp"));
-    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"A.bmp", "b.bmp", "c.BMP"}));
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"_e.bmp", "A.bmp", "B.bmp", "b.bmp", "c.BMP", "D.bmp"}));
     QVERIFY(f.FileListBox1->selectedItems().isEmpty());
     QCOMPARE(f.FileListBox1->FileName(), std::string());
     QCOMPARE(f.FileListBox1->Directory(), dir_->path());

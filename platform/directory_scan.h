@@ -1,9 +1,10 @@
 #pragma once
-// What the file-browser controls read from the file system. Plain C++; every path and
-// name is a byte string, whether or not it is valid UTF-8.
+// What the file browser and the converter's folder arguments read from the file system.
+// Plain C++; every path and name is a byte string, whether or not it is valid UTF-8.
 
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace kelvane {
@@ -24,8 +25,27 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Sorts names as the lists show them: ignoring the case of ASCII letters, then by bytes.
 void SortNames(std::vector<std::string>& names);
 
-// The bare names of the regular files in dir that match mask, skipping hidden ones
-// (a leading dot), sorted. A directory that cannot be read gives no names.
+// What a name in a folder stands for, links followed.
+enum class EntryKind {
+  File,        // a regular file
+  Folder,      // a directory
+  Special,     // a FIFO, a socket or a device
+  Unresolved,  // a link that leads nowhere (dangling, or a loop), or a name that cannot be looked up
+};
+
+struct FolderEntry {
+  std::string name;  // bare name
+  EntryKind kind;
+};
+
+// The one folder listing of this program: the entries of dir whose names match mask,
+// skipping hidden ones (a leading dot), in the order of SortNames, each with its kind.
+// A name removed while the folder is read is left out. When dir cannot be opened or
+// read to its end, ec says why, and the result holds what was read before.
+std::vector<FolderEntry> ListFolder(const std::string& dir, std::string_view mask, std::error_code& ec);
+
+// The bare names of the regular files in dir that match mask, as ListFolder lists them.
+// A directory that cannot be opened gives no names.
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view mask);
 
 // The bare names of the subdirectories of dir, skipping hidden ones, sorted.

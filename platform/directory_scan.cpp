@@ -1,6 +1,7 @@
 #include "directory_scan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "errors.h"
 #include "word_file.h"
@@ -52,29 +54,42 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
+// Ignoring the case of ASCII letters, then by bytes, so that "a" and "A" keep one order.
+bool ListedBefore(std::string_view a, std::string_view b) {
+  const auto folded_less = [](char x, char y) {
+    return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) return false;
+  return a < b;
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-enum class EntryKind { RegularFile, Directory };
-
-// The names of the visible entries of dir of one kind, unsorted. Links are followed.
-std::vector<std::string> ReadEntries(const std::string& dir, EntryKind kind, std::string_view mask) {
-  std::vector<std::string> names;
-  DirHandle handle(::opendir(dir.c_str()));
-  if (!handle) return names;
-  const int dir_fd = ::dirfd(handle.get());
-  while (const dirent* entry = ::readdir(handle.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.empty() || name.front() == '.') continue;
-    if (kind == EntryKind::RegularFile && !MatchesMask(name, mask)) continue;
-    struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0) continue;
-    const bool wanted = kind == EntryKind::RegularFile ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
-    if (wanted) names.emplace_back(name);
+// What name in the folder open as dir_fd stands for; false when it has gone since the
+// folder was read.
+bool KindOf(int dir_fd, const char* name, EntryKind& kind) {
+  struct stat st {};
+  if (::fstatat(dir_fd, name, &st, 0) == 0) {
+    kind = S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Special;
+    return true;
   }
-  SortNames(names);
+  // The name is there but cannot be followed: a dangling link, a loop of links, a link
+  // through a folder that may not be searched. Only a name that has gone is left out.
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return false;
+  kind = EntryKind::Unresolved;
+  return true;
+}
+
+std::vector<std::string> NamesOfKind(const std::string& dir, std::string_view mask, EntryKind kind) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (FolderEntry& entry : ListFolder(dir, mask, ec)) {
+    if (entry.kind == kind) names.push_back(std::move(entry.name));
+  }
   return names;
 }
 
@@ -135,23 +150,40 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   }
 }
 
-void SortNames(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const auto folded_less = [](char x, char y) {
-      return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
-    };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) return false;
-    return a < b;
-  });
+void SortNames(std::vector<std::string>& names) { std::sort(names.begin(), names.end(), ListedBefore); }
+
+std::vector<FolderEntry> ListFolder(const std::string& dir, std::string_view mask, std::error_code& ec) {
+  ec.clear();
+  std::vector<FolderEntry> entries;
+  DirHandle handle(::opendir(dir.c_str()));
+  if (!handle) {
+    ec.assign(errno, std::system_category());
+    return entries;
+  }
+  const int dir_fd = ::dirfd(handle.get());
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(handle.get());
+    if (entry == nullptr) {
+      if (errno != 0) ec.assign(errno, std::system_category());
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name.front() == '.' || !MatchesMask(name, mask)) continue;
+    EntryKind kind{};
+    if (KindOf(dir_fd, entry->d_name, kind)) entries.push_back({std::string(name), kind});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return ListedBefore(a.name, b.name); });
+  return entries;
 }
 
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view mask) {
-  return ReadEntries(dir, EntryKind::RegularFile, mask);
+  return NamesOfKind(dir, mask, EntryKind::File);
 }
 
 std::vector<std::string> ListSubdirectories(const std::string& dir) {
-  return ReadEntries(dir, EntryKind::Directory, {});
+  return NamesOfKind(dir, "*", EntryKind::Folder);
 }
 
 std::vector<std::string> PathLevels(const std::string& dir) {
