@@ -1,0 +1,22 @@
+#include "picture_file_error.h"
+
+#include <cstring>
+
+namespace kelvane {
+
+namespace {
+
+std::string MessageOf(PictureFileError::Action action, const std::string& file, const std::string& reason) {
+  return (action == PictureFileError::Action::Read ? "Cannot read " : "Cannot write ") + file + ": " + reason;
+}
+
+}  // namespace
+
+PictureFileError::PictureFileError(Action action, std::string file, std::string reason)
+    : Error(MessageOf(action, file, reason)), action_(action), file_(std::move(file)), reason_(std::move(reason)) {}
+
+PictureFileError SystemFailure(PictureFileError::Action action, const std::string& file, int err) {
+  return PictureFileError(action, file, std::strerror(err));
+}
+
+}  // namespace kelvane
