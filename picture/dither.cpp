@@ -11,12 +11,12 @@ namespace {
 
 struct Channel {
   int shift;  // of the byte in a colour value
-  int step;   // between the colours of neighbouring levels
+  int bits;   // dropped from a byte: the step between neighbouring levels' colours is 1 << bits
   int top;    // highest level
   int word_shift;  // of the level in a word
 };
 
-constexpr Channel kChannels[3] = {{0, 8, 31, 11}, {8, 4, 63, 5}, {16, 8, 31, 0}};
+constexpr Channel kChannels[3] = {{0, 3, 31, 11}, {8, 2, 63, 5}, {16, 3, 31, 0}};
 
 }  // namespace
 
@@ -40,8 +40,8 @@ Rgb565Picture DitherToRgb565(const FullPicture& picture) {
         const int byte = int((row[x] >> ch.shift) & 0xFF);
         // >> on a negative int is floor division by a power of two since C++20.
         const int wanted = std::clamp(byte + ((here[x + 1] + 8) >> 4), 0, 255);
-        const int level = std::min(ch.top, (wanted + ch.step / 2) / ch.step);
-        const int error = wanted - level * ch.step;
+        const int level = std::min(ch.top, (wanted + (1 << (ch.bits - 1))) >> ch.bits);
+        const int error = wanted - (level << ch.bits);
         words[x] = std::uint16_t(words[x] | (level << ch.word_shift));
         here[x + 2] += 7 * error;
         below[x] += 3 * error;
