@@ -76,6 +76,7 @@ void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrd
 
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order,
                   const std::string& name) {
+  if (!HoldsItsSize(picture)) throw SizeMismatch(path, picture.width, picture.height, picture.words.size());
   if (picture.words.empty()) {
     throw PictureFileError(PictureFileError::Action::Write, path,
                            "the picture has no pixels, and C has no empty arrays");

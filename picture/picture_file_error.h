@@ -3,6 +3,7 @@
 // C header). The message names the file in words: "Cannot write logo.h: No space left
 // on device", "Cannot read logo.raw: its 1001 bytes are not ...".
 
+#include <cstddef>
 #include <string>
 
 #include "errors.h"
@@ -28,6 +29,9 @@ class PictureFileError : public Error {
   std::string file_;
   std::string reason_;
 };
+
+// The failure of a writer given a picture whose words do not fill its width x height.
+PictureFileError SizeMismatch(const std::string& file, int width, int height, std::size_t words);
 
 // The failure of a system call on file, with the system's words for errno err.
 PictureFileError SystemFailure(PictureFileError::Action action, const std::string& file, int err);

@@ -44,6 +44,7 @@ class InputFd {
 }  // namespace
 
 void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteOrder order) {
+  if (!HoldsItsSize(picture)) throw SizeMismatch(path, picture.width, picture.height, picture.words.size());
   ByteOutputFile file(path);
   std::array<std::uint16_t, kChunkWords> chunk;
   const std::span<const std::uint16_t> words = picture.words;

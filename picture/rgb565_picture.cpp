@@ -4,6 +4,11 @@
 
 namespace kelvane {
 
+bool HoldsItsSize(const Rgb565Picture& picture) {
+  return picture.width >= 0 && picture.height >= 0 &&
+         picture.words.size() == std::size_t(picture.width) * std::size_t(picture.height);
+}
+
 Rgb565Picture TruncateToRgb565(const FullPicture& picture) {
   Rgb565Picture out;
   out.width = picture.width;

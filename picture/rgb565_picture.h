@@ -19,6 +19,10 @@ struct Rgb565Picture {
   std::vector<std::uint16_t> words;  // width * height words, top row first, in the CPU's order
 };
 
+// True when words holds width * height words, neither size negative: what the writers
+// of the firmware formats require of a picture.
+bool HoldsItsSize(const Rgb565Picture& picture);
+
 // Each colour to its word by the window's rule: the low bits are cut off (R5 = red div
 // 8, G6 = green div 4, B5 = blue div 8).
 Rgb565Picture TruncateToRgb565(const FullPicture& picture);

@@ -92,6 +92,17 @@ TEST(CHeaderTest, FailuresNameTheFile) {
             "Cannot write " + no_folder + ": No such file or directory");
   EXPECT_EQ(MessageOf([&] { WriteCHeader(TruncateToRgb565(test::Gradient(300, 200)), "/dev/full", ByteOrder::Big); }),
             "Cannot write /dev/full: No space left on device");
+  // Words that do not fill the picture's size are refused before anything is written;
+  // a width of 0 would otherwise never finish a row.
+  for (const Rgb565Picture& odd : {Rgb565Picture{0, 3, {1, 2, 3}}, Rgb565Picture{2, 2, {1, 2, 3}}}) {
+    EXPECT_EQ(MessageOf([&] { WriteCHeader(odd, path, ByteOrder::Little); }),
+              "Cannot write " + path + ": a picture of " + std::to_string(odd.width) + " x " +
+                  std::to_string(odd.height) + " pixels came with 3 words");
+    EXPECT_EQ(MessageOf([&] { WriteRawRgb565(odd, path, ByteOrder::Little); }),
+              "Cannot write " + path + ": a picture of " + std::to_string(odd.width) + " x " +
+                  std::to_string(odd.height) + " pixels came with 3 words");
+    EXPECT_FALSE(FileExists(path));
+  }
 }
 
 // The runner of the system's compilers: the command's output goes to log, and a
