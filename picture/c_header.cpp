@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <bit>
 #include <cstdint>
 
 #include "byte_output_file.h"
@@ -49,10 +48,15 @@ bool Taken(std::string_view name) {
   // <stdint.h> has the types intN_t, uint_leastN_t, ... and the macros INT8_MAX,
   // UINTPTR_WIDTH, SIZE_MAX, ...
   if ((StartsWith(name, "int") || StartsWith(name, "uint")) && EndsWith(name, "_t")) return true;
-  for (std::string_view prefix : {"INT", "UINT", "PTRDIFF_", "SIG_ATOMIC_", "SIZE_", "WCHAR_", "WINT_"}) {
+  for (std::string_view prefix : {"PTRDIFF_", "SIG_ATOMIC_", "SIZE_", "WCHAR_", "WINT_"}) {
     if (StartsWith(name, prefix)) return true;
   }
-  return false;
+  std::string_view rest = name;
+  if (StartsWith(rest, "U")) rest.remove_prefix(1);
+  if (!StartsWith(rest, "INT")) return false;
+  rest.remove_prefix(3);
+  return (!rest.empty() && IsDigit(rest[0])) || StartsWith(rest, "_LEAST") || StartsWith(rest, "_FAST") ||
+         StartsWith(rest, "PTR") || StartsWith(rest, "MAX");
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";

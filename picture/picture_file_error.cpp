@@ -21,8 +21,8 @@ PictureFileError SystemFailure(PictureFileError::Action action, const std::strin
 
 PictureFileError SizeMismatch(const std::string& file, int width, int height, std::size_t words) {
   return PictureFileError(PictureFileError::Action::Write, file,
-                          "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels came with " +
-                              std::to_string(words) + " words");
+                          "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels came with " + std::to_string(words) + " words");
 }
 
 }  // namespace kelvane

@@ -43,11 +43,15 @@ TEST(CHeaderTest, ArrayNameFromTheFileName) {
       {"linux.h", "linux_"},
       {"uint16_t.h", "uint16_t_"},
       {"INT8.h", "INT8_"},  // INT8_WIDTH is a macro of <stdint.h>
+      {"UINTPTR.h", "UINTPTR_"},
+      {"INT_FAST16.h", "INT_FAST16_"},
+      {"INTRO.h", "INTRO"},
+      {"UINT.h", "UINT"},
       {"SIZE.h", "SIZE_"},
       {"SIZE_MAX.h", "SIZE_MAX_"},
       {"__FILE__.h", "__FILE___"},  // reserved to the compiler
       {"_Bool.h", "_Bool_"},
-      {"-x.h", "_x"},  // "_" and a small letter is free outside file scope's reservations
+      {"-x.h", "_x"},
       {"Int.h", "Int"},
       {"sizes.h", "sizes"},
   };
@@ -134,8 +138,9 @@ TEST(CHeaderTest, CompiledHeadersHoldTheRawOutput) {
                          test::Gradient(w, h), order});
     }
   }
-  for (const char* clash : {"int.h", "class.h", "and.h", "main.h", "std.h", "linux.h", "unix.h", "uint16_t.h",
-                            "INT8.h", "SIZE.h", "WINT.h", "__FILE__.h", "_Bool.h", "1logo.h", ".h"}) {
+  for (const char* clash : {"int.h", "class.h", "and.h", "main.h", "std.h", "linux.h", "unix.h", "uint16_t.h", "INT8.h",
+                            "UINTMAX.h", "INT_LEAST8.h", "INTRO.h", "SIZE.h", "WINT.h", "__FILE__.h", "_Bool.h",
+                            "1logo.h", ".h"}) {
     headers.push_back({clash, test::Gradient(2, 1), ByteOrder::Little});
   }
 

@@ -2,6 +2,7 @@
 // Pictures for the tests of the firmware formats.
 
 #include <cstdint>
+#include <vector>
 
 #include "full_picture.h"
 #include "rgb565.h"
