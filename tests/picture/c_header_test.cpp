@@ -94,8 +94,13 @@ TEST(CHeaderTest, FailuresNameTheFile) {
   const std::string no_folder = dir / "no/logo.h";
   EXPECT_EQ(MessageOf([&] { WriteCHeader(TruncateToRgb565(test::Gradient(3, 5)), no_folder, ByteOrder::Little); }),
             "Cannot write " + no_folder + ": No such file or directory");
-  EXPECT_EQ(MessageOf([&] { WriteCHeader(TruncateToRgb565(test::Gradient(300, 200)), "/dev/full", ByteOrder::Big); }),
-            "Cannot write /dev/full: No space left on device");
+  if (test::DiskFullDeviceIsThere()) {
+    EXPECT_EQ(
+        MessageOf([&] { WriteCHeader(TruncateToRgb565(test::Gradient(300, 200)), "/dev/full", ByteOrder::Big); }),
+        "Cannot write /dev/full: No space left on device");
+  } else {
+    ADD_FAILURE() << "/dev/full is not the full device";
+  }
   // Words that do not fill the picture's size are refused before anything is written;
   // a width of 0 would otherwise never finish a row.
   for (const Rgb565Picture& odd : {Rgb565Picture{0, 3, {1, 2, 3}}, Rgb565Picture{2, 2, {1, 2, 3}}}) {

@@ -1,6 +1,9 @@
 #pragma once
 // Pictures for the tests of the firmware formats.
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +37,14 @@ inline std::vector<std::uint16_t> WordsByText(const FullPicture& p) {
   words.reserve(p.pixels.size());
   for (const TColor c : p.pixels) words.push_back(ColorToWordByText(c));
   return words;
+}
+
+// True when /dev/full is the device whose every write fails with "No space left on
+// device". The machine's other test runs have been seen to put a plain file there for
+// a moment; a test then writes nothing to it.
+inline bool DiskFullDeviceIsThere() {
+  struct stat st {};
+  return ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 7;
 }
 
 }  // namespace kelvane::test

@@ -186,8 +186,12 @@ TEST(RawRgb565Test, WriterFailuresNameTheFileAndLeaveNoFile) {
   EXPECT_EQ(MessageOf([&] { WriteRawRgb565(picture, no_folder, ByteOrder::Little); }),
             "Cannot write " + no_folder + ": No such file or directory");
 
-  EXPECT_EQ(MessageOf([&] { WriteRawRgb565(picture, "/dev/full", ByteOrder::Little); }),
-            "Cannot write /dev/full: No space left on device");
+  if (test::DiskFullDeviceIsThere()) {
+    EXPECT_EQ(MessageOf([&] { WriteRawRgb565(picture, "/dev/full", ByteOrder::Little); }),
+              "Cannot write /dev/full: No space left on device");
+  } else {
+    ADD_FAILURE() << "/dev/full is not the full device";
+  }
 
   // A FIFO without a reader fails at once instead of waiting for one.
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
