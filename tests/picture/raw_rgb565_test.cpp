@@ -60,6 +60,14 @@ TEST(RawRgb565Test, WrittenThenReadBackInEitherByteOrder) {
       EXPECT_EQ(back.width, size.width);
       EXPECT_EQ(back.height, size.height);
       ASSERT_EQ(back.words, expected);
+      // As colours, what a BMP of it would hold: the source with the bits RGB565 has
+      // no room for cleared.
+      const FullPicture colours = ColorsOf(back);
+      ASSERT_EQ(colours.width, size.width);
+      ASSERT_EQ(colours.height, size.height);
+      for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        ASSERT_EQ(colours.pixels[i], picture.pixels[i] & 0xF8FCF8u) << i;
+      }
     }
   }
 }
