@@ -1,0 +1,114 @@
+#include "raw_rgb565.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+
+#include "byte_output_file.h"
+#include "picture_file_error.h"
+#include "rgb565_rows.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr auto kRead = PictureFileError::Action::Read;
+
+// Words are converted and read in pieces of this many, so that neither side holds a
+// second copy of a large picture.
+constexpr std::size_t kChunkWords = 32 * 1024;
+
+// True when a file in order holds its words as this CPU does.
+bool NativeOrder(ByteOrder order) {
+  return (order == ByteOrder::Little) == (std::endian::native == std::endian::little);
+}
+
+class InputFd {
+ public:
+  explicit InputFd(int fd) : fd_(fd) {}
+  ~InputFd() { ::close(fd_); }
+  InputFd(const InputFd&) = delete;
+  InputFd& operator=(const InputFd&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteOrder order) {
+  if (!HoldsItsSize(picture)) throw SizeMismatch(path, picture.width, picture.height, picture.words.size());
+  ByteOutputFile file(path);
+  std::array<std::uint16_t, kChunkWords> chunk;
+  const std::span<const std::uint16_t> words = picture.words;
+  for (std::size_t at = 0; at < words.size(); at += chunk.size()) {
+    const std::size_t n = std::min(chunk.size(), words.size() - at);
+    std::copy_n(words.begin() + std::ptrdiff_t(at), n, chunk.begin());
+    if (!NativeOrder(order)) SwapWordBytes(std::span(chunk).first(n));
+    file.Write(std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), 2 * n));
+  }
+  file.Finish();
+}
+
+Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order) {
+  // No waiting on open: a FIFO without a writer would otherwise hold the reader.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw SystemFailure(kRead, path, errno);
+  const InputFd input(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw SystemFailure(kRead, path, errno);
+  if (S_ISDIR(st.st_mode)) throw PictureFileError(kRead, path, "it is a folder");
+  if (!S_ISREG(st.st_mode)) throw PictureFileError(kRead, path, "it is not a regular file");
+  if (width < 1 || width > kRawMaxSide) {
+    throw PictureFileError(kRead, path,
+                           "a row of " + std::to_string(width) + " pixels is outside 1 to " +
+                               std::to_string(kRawMaxSide));
+  }
+
+  const std::int64_t size = st.st_size;
+  const std::int64_t row_bytes = 2 * std::int64_t(width);
+  if (size % row_bytes != 0) {
+    throw PictureFileError(kRead, path,
+                           "its " + std::to_string(size) + " bytes are not a whole number of rows of " +
+                               std::to_string(width) + " pixels (" + std::to_string(row_bytes) + " bytes each)");
+  }
+  const std::int64_t height = size / row_bytes;
+  if (height > kRawMaxSide) {
+    throw PictureFileError(kRead, path,
+                           "rows of " + std::to_string(width) + " pixels make it " + std::to_string(height) +
+                               " rows high, more than " + std::to_string(kRawMaxSide));
+  }
+  if (height * width > kRawMaxPixels) {
+    throw PictureFileError(kRead, path,
+                           "rows of " + std::to_string(width) + " pixels make it " + std::to_string(width) + " x " +
+                               std::to_string(height) + ", more than " + std::to_string(kRawMaxPixels) + " pixels");
+  }
+
+  Rgb565Picture picture;
+  picture.width = width;
+  picture.height = int(height);
+  picture.words.resize(std::size_t(height) * std::size_t(width));
+  auto* bytes = reinterpret_cast<unsigned char*>(picture.words.data());
+  const std::size_t total = std::size_t(size);
+  std::size_t done = 0;
+  while (done < total) {
+    const std::size_t want = std::min(total - done, 2 * kChunkWords);
+    const ssize_t n = ::read(fd, bytes + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw SystemFailure(kRead, path, errno);
+    }
+    if (n == 0) throw PictureFileError(kRead, path, "it became shorter while it was read");
+    done += std::size_t(n);
+  }
+  if (!NativeOrder(order)) SwapWordBytes(picture.words);
+  return picture;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,30 @@
+#pragma once
+// Raw RGB565 files: the picture's words and nothing else, rows from the top, each
+// row as wide as the picture, in either byte order. The file holds no size; a reader
+// is told the width, and the height follows from the file's size.
+
+#include <cstdint>
+#include <string>
+
+#include "rgb565_picture.h"
+
+namespace kelvane {
+
+// The largest width or height and the most pixels a raw file may give: the BMP
+// reader's limits.
+constexpr int kRawMaxSide = 32768;
+constexpr std::int64_t kRawMaxPixels = std::int64_t(1) << 26;
+
+// Writes width * height words, 2 bytes each, creating the file or emptying an existing
+// one. Throws PictureFileError naming path; a regular file is then removed.
+void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteOrder order);
+
+// Reads a raw file of rows of width words. Only a regular file is read. An empty file
+// gives a picture width x 0 (as an empty ANI file loads as 128 x 0). Throws
+// PictureFileError naming path when the file cannot be opened or read, is not a
+// regular file, is not a whole number of rows, or would give a picture beyond the
+// limits above (checked before any pixel memory is taken), and when width is outside
+// 1 to kRawMaxSide.
+Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order);
+
+}  // namespace kelvane
