@@ -18,10 +18,12 @@ void Report(Progress& progress, const std::string& name, const std::string& mess
 }
 
 // Reads source with the direction's reader, as the window's batch does, and writes the
-// picture store to target whole or not at all.
-void Convert(const Job& job, Direction direction, WholeFileWriter& writer) {
-  LoadSource(job.source, direction);
+// picture store to target whole or not at all. Returns true when the source's picture
+// data ended early.
+bool Convert(const Job& job, Direction direction, WholeFileWriter& writer) {
+  const bool cut_short = LoadSource(job.source, direction);
   writer.Write(job.target, direction);
+  return cut_short;
 }
 
 }  // namespace
@@ -42,13 +44,15 @@ bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
       Report(progress, job.source, "warning: the output would be the input itself; skipped");
       continue;
     }
+    bool cut_short = false;
     try {
-      Convert(job, direction, writer);
+      cut_short = Convert(job, direction, writer);
     } catch (const std::exception& e) {
       Report(progress, job.source, e.what());
       all_converted = false;
       continue;
     }
+    if (cut_short) Report(progress, job.source, "warning: the picture's data ends early; the rest is black");
     if (!quiet) {
       progress.Clear();
       std::printf("%s -> %s\n", job.source.c_str(), job.target.c_str());

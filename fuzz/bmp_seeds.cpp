@@ -69,6 +69,29 @@ int main(int argc, char** argv) {
     b.image_size = std::uint32_t(b.pixels.size());
     Write(folder, b);
   }
+  // ImageMagick's run-length rows, whose runs go past the row's end at odd widths.
+  {
+    BmpBuilder b;
+    b.width = 3;
+    b.height = 2;
+    b.bits_per_pixel = 8;
+    b.compression = 1;
+    b.palette = Palette(256);
+    b.pixels = {4, 9, 0, 0, 0, 4, 1, 2, 3, 0, 0, 0, 0, 1};
+    b.image_size = std::uint32_t(b.pixels.size());
+    Write(folder, b);
+  }
+  // A core header with a colour table of 252 entries, ended by the pixel data offset.
+  {
+    BmpBuilder b;
+    b.header = BmpBuilder::Header::kCore;
+    b.width = 4;
+    b.height = 2;
+    b.bits_per_pixel = 8;
+    b.palette = Palette(252);
+    b.pixels = {0, 7, 251, 255, 1, 2, 3, 4};
+    Write(folder, b);
+  }
   std::printf("%d seeds written to %s\n", written, folder.c_str());
   return 0;
 }

@@ -2,22 +2,57 @@
 
 #include <algorithm>
 
+#include <vector>
+
 #include "bitmap.h"
+#include "bmp_reader.h"
 #include "picture_store.h"
 
 namespace kelvane {
 
-void LoadBMP(const std::string& name) {
-  Bitmap bitmap;
-  bitmap.LoadFromFile(name);
-  ImageHeight = std::min(bitmap.Height(), kBmpKeptSize);
-  ImageWidth = std::min(bitmap.Width(), kBmpKeptSize);
+namespace {
+
+// The top-left kBmpKeptSize x kBmpKeptSize pixels of a picture, decoded straight from
+// the file: the rest of a larger picture is never held in memory. The cells are kept
+// from one file to the next, as a batch loads one after another.
+class KeptCorner : public BmpRowSink {
+ public:
+  KeptCorner() : cells_(Cells()) {}
+
+  Window Start(int width, int height) override {
+    kept_ = {std::min(width, kBmpKeptSize), std::min(height, kBmpKeptSize)};
+    cells_.assign(std::size_t(kept_.width) * std::size_t(kept_.height), 0);
+    return kept_;
+  }
+  TColor* Row(int y) override { return cells_.data() + std::size_t(y) * std::size_t(kept_.width); }
+
+  Window Kept() const { return kept_; }
+  TColor Pixel(int x, int y) const { return cells_[std::size_t(y) * std::size_t(kept_.width) + std::size_t(x)]; }
+
+ private:
+  static std::vector<TColor>& Cells() {
+    thread_local std::vector<TColor> cells;
+    return cells;
+  }
+
+  std::vector<TColor>& cells_;
+  Window kept_;
+};
+
+}  // namespace
+
+bool LoadBMP(const std::string& name) {
+  KeptCorner corner;
+  const bool cut_short = ReadBmpFile(name, corner);
+  ImageHeight = corner.Kept().height;
+  ImageWidth = corner.Kept().width;
   for (int top = 0; top < ImageHeight; top += kStoreBandRows) {
     const int bottom = std::min(top + kStoreBandRows, ImageHeight);
     for (int x = 0; x < ImageWidth; ++x) {
-      for (int y = top; y < bottom; ++y) ImageBuf[x][y] = bitmap.Pixel(x, y);
+      for (int y = top; y < bottom; ++y) ImageBuf[x][y] = corner.Pixel(x, y);
     }
   }
+  return cut_short;
 }
 
 void SaveBMP(const std::string& name) {

@@ -9,8 +9,10 @@ namespace kelvane {
 // Largest width and height taken into the store from a BMP picture.
 constexpr int kBmpKeptSize = 255;
 
-// Throws what the bitmap's reader throws; the store is unchanged then.
-void LoadBMP(const std::string& name);
+// Throws what the bitmap's reader throws; the store is unchanged then. Returns true when
+// the file ended before its pixel data did: the pixels it holds were loaded, the rest
+// are black.
+bool LoadBMP(const std::string& name);
 // Throws what the bitmap's writer throws; the store is never changed.
 void SaveBMP(const std::string& name);
 

@@ -24,12 +24,10 @@ bool WritesOverSource(const std::string& source, const std::string& target) {
          s.st_ino == t.st_ino;
 }
 
-void LoadSource(const std::string& source, Direction direction) {
-  if (direction == Direction::BmpToAni) {
-    LoadBMP(source);
-  } else {
-    LoadANI(source);
-  }
+bool LoadSource(const std::string& source, Direction direction) {
+  if (direction == Direction::BmpToAni) return LoadBMP(source);
+  LoadANI(source);
+  return false;
 }
 
 void SaveTarget(const std::string& target, Direction direction) {

@@ -21,7 +21,8 @@ std::string OutputName(std::string_view source, Direction direction);
 bool WritesOverSource(const std::string& source, const std::string& target);
 
 // The direction's one reader (LoadBMP or LoadANI) and one writer (SaveANI or SaveBMP).
-void LoadSource(const std::string& source, Direction direction);
+// LoadSource returns true when the source's picture data ended early (see LoadBMP).
+bool LoadSource(const std::string& source, Direction direction);
 void SaveTarget(const std::string& target, Direction direction);
 
 // Loads source with the direction's reader into the picture store and writes the store

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ class Bitmap {
   static constexpr std::int64_t kMaxDimension = 32768;
   static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
 
+  // Pixel memory, taken with calloc and given back with free.
+  struct Free {
+    void operator()(TColor* p) const { std::free(p); }
+  };
+  using Pixels = std::unique_ptr<TColor[], Free>;
+
   Bitmap() = default;
 
   int Width() const { return width_; }
@@ -29,6 +37,10 @@ class Bitmap {
 
   TColor Pixel(int x, int y) const { return pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
   void SetPixel(int x, int y, TColor c) { pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = c & 0xFFFFFFu; }
+
+  // True when the last file loaded ended before its pixel data did: the pixels it holds
+  // were read, the rest are black.
+  bool CutShort() const { return cut_short_; }
 
   // Reads a BMP file. Throws FileOpenError, StreamReadError, InvalidGraphic or
   // OutOfResources; the bitmap is unchanged when it throws.
@@ -45,10 +57,12 @@ class Bitmap {
 
  private:
   void Resize(int width, int height);
+  void Take(int width, int height, Pixels pixels, bool cut_short);
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<TColor> pixels_;  // row-major, top row first
+  Pixels pixels_;  // row-major, top row first
+  bool cut_short_ = false;
 };
 
 }  // namespace kelvane

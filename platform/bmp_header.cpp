@@ -1,5 +1,6 @@
 #include "bmp_header.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bitmap.h"
@@ -42,22 +43,25 @@ auto ReadPart(Read read) {
   }
 }
 
-RawHeader ReadInfoHeader(BmpByteReader& in) {
+RawHeader ReadInfoHeader(BmpInput& in) {
   RawHeader raw;
-  raw.header_size = in.U32();
+  raw.header_size = BmpByteReader(in.Take(4)).U32();
   if (raw.header_size == kCoreHeaderSize) {
     // BITMAPCOREHEADER: unsigned 16-bit width and height, planes, bits per pixel.
-    raw.width = in.U16();
-    raw.height = in.U16();
-    raw.planes = in.U16();
-    raw.bits_per_pixel = in.U16();
+    BmpByteReader header(in.Take(kCoreHeaderSize - 4));
+    raw.width = header.U16();
+    raw.height = header.U16();
+    raw.planes = header.U16();
+    raw.bits_per_pixel = header.U16();
     return raw;
   }
   if (raw.header_size < kInfoHeaderSize) throw InvalidGraphic();
   // BITMAPINFOHEADER: signed width and height, planes, bits per pixel, compression,
   // image size, two resolutions, colours used, colours important; the longer versions
-  // (V2 to V5) add the colour masks and more that this reader has no use for.
-  BmpByteReader header(in.Take(raw.header_size - 4));
+  // (V2 to V5) add the colour masks and more that this reader has no use for, and the
+  // rest of a longer header is passed over unread.
+  const std::uint32_t used = raw.header_size >= kHeaderWithMasksSize ? kHeaderWithMasksSize : kInfoHeaderSize;
+  BmpByteReader header(in.Take(used - 4));
   raw.width = header.I32();
   raw.height = header.I32();
   raw.planes = header.U16();
@@ -71,6 +75,7 @@ RawHeader ReadInfoHeader(BmpByteReader& in) {
     raw.masks_inside = true;
     for (auto& mask : raw.masks) mask = header.U32();
   }
+  in.Skip(raw.header_size - used);
   return raw;
 }
 
@@ -115,13 +120,12 @@ BmpHeader Canonical(const RawHeader& raw) {
 
 }  // namespace
 
-BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file) {
+BmpHeader ParseBmpHeader(BmpInput& in) {
   BmpHeader h;
-  if (file.empty()) {
+  if (in.End() == 0) {
     h.empty = true;
     return h;
   }
-  BmpByteReader in(file);
   // BITMAPFILEHEADER: "BM", file size, two reserved words, pixel data offset.
   const auto file_header = ReadPart<StreamReadError>([&] { return in.Take(kFileHeaderSize); });
   if (file_header[0] != 'B' || file_header[1] != 'M') throw InvalidGraphic();
@@ -133,32 +137,62 @@ BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file) {
   const bool core = raw.header_size == kCoreHeaderSize;
   if (h.compression == BmpCompression::kBitFields && !raw.masks_inside) {
     ReadPart<StreamReadError>([&] {
-      for (auto& mask : h.masks) mask = in.U32();
+      BmpByteReader masks(in.Take(12));
+      for (auto& mask : h.masks) mask = masks.U32();
     });
   }
 
-  std::uint32_t entries = raw.colors_used;
-  if (entries == 0 && h.bits_per_pixel <= 8) entries = 1u << h.bits_per_pixel;
-  if (entries > kMaxPaletteEntries) throw InvalidGraphic();
+  // The colour table: as many entries as the colours-used field says, or when it says 0
+  // (and always after a core header) as many as the depth can index. Entries beyond
+  // what the depth can index are never used: they are passed over, not refused.
+  const std::uint32_t entry_size = core ? 3 : 4;
+  std::uint64_t declared = raw.colors_used;
+  if (declared == 0 && h.bits_per_pixel <= 8) declared = 1u << h.bits_per_pixel;
+  std::uint64_t entries = declared;
+  if (h.bits_per_pixel <= 8) {
+    entries = std::min<std::uint64_t>(declared, 1u << h.bits_per_pixel);
+  } else if (declared > kMaxPaletteEntries) {
+    throw InvalidGraphic();
+  }
+  const std::uint64_t table_start = in.Position();
+  // Some writers store a shorter table than the depth implies and say so only through
+  // the pixel data offset (bmpsuite's pal8os2sp.bmp holds 252 entries at 8 bits): an
+  // offset inside the table ends the table there, at its last whole entry.
+  const bool offset_inside_table = pixel_offset >= table_start && pixel_offset < table_start + entries * entry_size;
+  if (offset_inside_table) entries = (pixel_offset - table_start) / entry_size;
   ReadPart<StreamReadError>([&] {
     // RGBTRIPLE (blue, green, red) after a core header, RGBQUAD (blue, green, red,
     // reserved) after the others.
-    for (std::uint32_t i = 0; i < entries; ++i) {
-      const auto entry = in.Take(core ? 3 : 4);
+    BmpByteReader table(in.Take(std::size_t(entries * entry_size)));
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      const auto entry = table.Take(entry_size);
       h.palette[i] = RGB(entry[2], entry[1], entry[0]);
     }
   });
 
   // The pixels normally follow the colour table. Some writers leave a gap and say so in
   // the offset field; an offset that points back into the headers, or beyond the end of
-  // the file, is taken for a careless writer's and ignored.
-  const std::uint64_t table_end = file.size() - in.Remaining();
-  if (pixel_offset > table_end && pixel_offset <= file.size()) in.Skip(pixel_offset - table_end);
+  // the file, is taken for a careless writer's and ignored. After a table longer than
+  // the depth can index, the pixels follow the whole table unless the offset says
+  // otherwise.
+  const std::uint64_t table_end = table_start + declared * entry_size;
+  if (pixel_offset >= in.Position() && pixel_offset <= in.End()) {
+    h.pixel_start = pixel_offset;
+  } else {
+    h.pixel_start = std::max(in.Position(), std::min(table_end, in.End()));
+  }
 
   const std::uint64_t pixel_bytes =
       raw.image_size != 0 ? raw.image_size : std::uint64_t(h.Stride()) * std::uint64_t(h.height);
-  h.pixel_data = in.TakeAtMost(pixel_bytes);
+  in.Limit(h.pixel_start + pixel_bytes);
+  h.pixel_end = std::max(h.pixel_start, in.End());
+  in.Seek(h.pixel_start);
   return h;
+}
+
+BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file) {
+  BmpInput in(file);
+  return ParseBmpHeader(in);
 }
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "bmp_input.h"
 #include "color.h"
 
 namespace kelvane {
@@ -14,7 +15,7 @@ enum class BmpCompression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBit
 
 // The file and info headers in one form, whichever header the file has (the 12-byte
 // core header or the 40-byte info header and its longer versions), with the colour
-// masks, the colour table and the span of the pixel data.
+// masks, the colour table and where the pixel data lies in the file.
 struct BmpHeader {
   bool empty = false;  // a file of 0 bytes: no picture at all
   int width = 0;
@@ -24,13 +25,21 @@ struct BmpHeader {
   BmpCompression compression = BmpCompression::kRgb;
   std::array<std::uint32_t, 3> masks{};  // red, green, blue, for 16 and 32 bits
   std::array<TColor, 256> palette{};     // entries beyond the file's table stay black
-  std::span<const std::uint8_t> pixel_data;  // cut short where the file ends early
+  // The pixel data: from pixel_start up to pixel_end, which is where the image-size field
+  // or the rows say it ends, or the end of the file when that comes first.
+  std::uint64_t pixel_start = 0;
+  std::uint64_t pixel_end = 0;
 
   // Bytes of one stored row, rounded up to a multiple of 4.
   std::int64_t Stride() const { return (std::int64_t(width) * bits_per_pixel + 31) / 32 * 4; }
+  // Bytes of a stored row up to its last pixel, without the padding.
+  std::int64_t RowBytes() const { return (std::int64_t(width) * bits_per_pixel + 7) / 8; }
 };
 
-// Reads the headers of a whole BMP file. Throws StreamReadError or InvalidGraphic.
+// Reads the headers of a BMP file from its start and leaves input limited to the pixel
+// data. Throws StreamReadError or InvalidGraphic.
+BmpHeader ParseBmpHeader(BmpInput& input);
+// The same for a whole file in memory.
 BmpHeader ParseBmpHeader(std::span<const std::uint8_t> file);
 
 }  // namespace kelvane

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "bmp_byte_reader.h"
 #include "bmp_channel.h"
 #include "bmp_rle.h"
 
@@ -54,16 +53,23 @@ void Row32(Row row, const Channels& c, TColor* out, int count) {
   }
 }
 
-void DecodeRows(const BmpHeader& h, std::span<TColor> pixels) {
+// Stored rows, top row first whichever way the file stores them: each row is read from
+// where it lies, and only as far as the window's columns need.
+bool DecodeRows(const BmpHeader& h, BmpInput& data, BmpRowSink& sink, BmpRowSink::Window window) {
   const Channels channels{BmpChannel(h.masks[0]), BmpChannel(h.masks[1]), BmpChannel(h.masks[2])};
-  const std::int64_t stride = h.Stride();
-  const std::int64_t first = h.top_down ? 0 : h.height - 1;
-  const std::int64_t step = h.top_down ? 1 : -1;
-  BmpByteReader data(h.pixel_data);
-  for (std::int64_t i = 0; i < h.height && data.Remaining() > 0; ++i) {
-    const Row row = data.TakeAtMost(std::uint64_t(stride));
-    const int count = int(std::min<std::int64_t>(h.width, std::int64_t(row.size()) * 8 / h.bits_per_pixel));
-    TColor* out = pixels.data() + (first + i * step) * h.width;
+  const std::uint64_t stride = std::uint64_t(h.Stride());
+  const std::size_t wanted = std::size_t((std::int64_t(window.width) * h.bits_per_pixel + 7) / 8);
+  // The data holds every pixel when it reaches the last pixel of the last stored row.
+  bool cut_short = h.pixel_end - h.pixel_start < (std::uint64_t(h.height) - 1) * stride + std::uint64_t(h.RowBytes());
+  for (int y = 0; y < window.height; ++y) {
+    const std::uint64_t stored = h.top_down ? std::uint64_t(y) : std::uint64_t(h.height - 1 - y);
+    const std::uint64_t at = h.pixel_start + stored * stride;
+    if (at >= h.pixel_end) continue;
+    const Row row = data.At(at, wanted);
+    if (row.size() < std::min<std::uint64_t>(wanted, h.pixel_end - at)) cut_short = true;  // the file shrank
+    const int count = int(std::min<std::int64_t>(window.width, std::int64_t(row.size()) * 8 / h.bits_per_pixel));
+    if (count == 0) continue;
+    TColor* out = sink.Row(y);
     switch (h.bits_per_pixel) {
       case 1:
       case 4:
@@ -73,18 +79,32 @@ void DecodeRows(const BmpHeader& h, std::span<TColor> pixels) {
       case 32: Row32(row, channels, out, count); break;
     }
   }
+  return cut_short;
 }
 
 }  // namespace
 
-void DecodeBmpPixels(const BmpHeader& header, std::span<TColor> pixels) {
-  if (pixels.empty()) return;
+bool DecodeBmpPixels(const BmpHeader& header, BmpInput& input, BmpRowSink& sink) {
+  BmpRowSink::Window window = sink.Start(header.width, header.height);
+  window.width = std::clamp(window.width, 0, header.width);
+  window.height = std::clamp(window.height, 0, header.height);
+  if (header.width == 0 || header.height == 0) return false;
   switch (header.compression) {
     case BmpCompression::kRle8:
-    case BmpCompression::kRle4: DecodeBmpRle(header, pixels); break;
+    case BmpCompression::kRle4: return DecodeBmpRle(header, input, sink, window);
     case BmpCompression::kRgb:
-    case BmpCompression::kBitFields: DecodeRows(header, pixels); break;
+    case BmpCompression::kBitFields: break;
   }
+  return DecodeRows(header, input, sink, window);
+}
+
+bool DecodeBmp(BmpInput& input, BmpRowSink& sink) {
+  const BmpHeader header = ParseBmpHeader(input);
+  if (header.empty) {
+    sink.Start(0, 0);
+    return false;
+  }
+  return DecodeBmpPixels(header, input, sink);
 }
 
 }  // namespace kelvane

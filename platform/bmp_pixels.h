@@ -1,16 +1,45 @@
 #pragma once
-// Decoding a BMP file's pixel data into colour values, once its headers are checked.
-
-#include <span>
+// Decoding a BMP file's pixel data into colour values, once its headers are checked, row
+// by row into a caller's sink.
 
 #include "bmp_header.h"
+#include "bmp_input.h"
 #include "color.h"
 
 namespace kelvane {
 
-// Fills pixels (width x height, top row first, all black on entry) from the pixel data.
-// Pixels that cut-short data does not reach stay black. Throws InvalidGraphic for
-// run-length data that would write outside the picture.
-void DecodeBmpPixels(const BmpHeader& header, std::span<TColor> pixels);
+// Takes the rows of a picture as they are decoded.
+class BmpRowSink {
+ public:
+  // The part of the picture a sink keeps: columns [0, width) of rows [0, height), counted
+  // from the top-left corner.
+  struct Window {
+    int width = 0;
+    int height = 0;
+  };
+
+  virtual ~BmpRowSink() = default;
+  // Called once with the picture's size, after its headers are checked and before any
+  // pixel is decoded; returns the window kept, which lies inside the picture.
+  virtual Window Start(int width, int height) = 0;
+  // Where the kept part of row y (counted from the top) goes: window width values, black
+  // until the decoder writes them. Stored rows ask for each row at most once, top row
+  // first. Run-length data asks in any order, as often as it writes into a row, and
+  // expects the same storage each time. A row the data never reaches is not asked for
+  // and stays black.
+  virtual TColor* Row(int y) = 0;
+};
+
+// Decodes the pixel data that header describes from input into sink, starting it with
+// the picture's size. Pixels that cut-short data does not reach stay black. Returns true
+// when the data ended before every pixel was given. Throws InvalidGraphic for run-length
+// data that would write outside the picture, StreamReadError when the system fails to
+// read the file.
+bool DecodeBmpPixels(const BmpHeader& header, BmpInput& input, BmpRowSink& sink);
+
+// Reads a whole BMP file from input into sink: the headers, then the pixels. A file of 0
+// bytes starts the sink with a size of 0 x 0. Returns what DecodeBmpPixels returns.
+// Throws StreamReadError or InvalidGraphic.
+bool DecodeBmp(BmpInput& input, BmpRowSink& sink);
 
 }  // namespace kelvane

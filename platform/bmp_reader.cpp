@@ -1,15 +1,14 @@
+#include "bmp_reader.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "bitmap.h"
 #include "bmp_file_handle.h"
-#include "bmp_header.h"
-#include "bmp_pixels.h"
 #include "bmp_scratch.h"
 #include "errors.h"
 
@@ -19,74 +18,54 @@ namespace {
 
 struct ReaderScratch {};
 
-// The file header, whose first two bytes say whether the file is a BMP at all.
-constexpr std::size_t kFileHeaderBytes = 14;
-// The most of a file that a picture within the limits can use: room for the headers,
-// masks and colour table, and at most four bytes for each pixel, stored or run-length
-// coded. A longer file is read only that far, so a huge file costs no more memory than
-// the largest picture would.
-constexpr std::uint64_t kMaxUsefulBytes =
-    (std::uint64_t(1) << 20) + 4 * std::uint64_t(Bitmap::kMaxPixels) + 2 * std::uint64_t(Bitmap::kMaxDimension);
-
-// Reads up to count bytes into into; returns how many there were.
-std::size_t ReadUpTo(int fd, std::uint8_t* into, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd, into + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw StreamReadError();
-    if (n == 0) break;  // the file shrank since fstat
-    done += std::size_t(n);
+// Keeps a whole picture in memory taken with calloc: a large block comes straight from
+// the system as zero pages, so the rows that the data never reaches cost nothing.
+class WholePicture : public BmpRowSink {
+ public:
+  Window Start(int width, int height) override {
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > 0) {
+      pixels_.reset(static_cast<TColor*>(std::calloc(count, sizeof(TColor))));
+      if (!pixels_) throw OutOfResources();
+    }
+    width_ = width;
+    height_ = height;
+    return {width, height};
   }
-  return done;
-}
+  TColor* Row(int y) override { return pixels_.get() + std::size_t(y) * std::size_t(width_); }
 
-// Reads the part of a regular file that a picture can use into bytes. A folder or other
-// non-file cannot be opened as a picture, although Linux lets open() succeed on some of
-// them. A file that does not begin with "BM" is refused after its first 14 bytes.
-void ReadPictureFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  BmpFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name);
-  const auto size = std::size_t(std::min<std::uint64_t>(std::uint64_t(st.st_size), kMaxUsefulBytes));
-  bytes.resize(std::min(size, kFileHeaderBytes));
-  std::size_t done = ReadUpTo(file.fd(), bytes.data(), bytes.size());
-  if (done == kFileHeaderBytes && (bytes[0] != 'B' || bytes[1] != 'M')) throw InvalidGraphic();
-  bytes.resize(size);
-  done += ReadUpTo(file.fd(), bytes.data() + done, bytes.size() - done);
-  bytes.resize(done);
-}
+  int width_ = 0;
+  int height_ = 0;
+  Bitmap::Pixels pixels_;
+};
 
 }  // namespace
 
-void Bitmap::LoadFromFile(const std::string& name) {
+bool ReadBmpFile(const std::string& name, BmpRowSink& sink) {
   try {
-    BmpScratch file = BmpScratch::Take<ReaderScratch>();
-    ReadPictureFile(name, file.bytes());
-    LoadFromBytes(file.bytes());
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    BmpFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name);
+    BmpScratch buffer = BmpScratch::Take<ReaderScratch>();
+    BmpInput input(file.fd(), std::uint64_t(st.st_size), buffer.bytes());
+    return DecodeBmp(input, sink);
   } catch (const std::bad_alloc&) {
     throw OutOfResources();
   }
 }
 
+void Bitmap::LoadFromFile(const std::string& name) {
+  WholePicture picture;
+  const bool cut_short = ReadBmpFile(name, picture);
+  Take(picture.width_, picture.height_, std::move(picture.pixels_), cut_short);
+}
+
 void Bitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  const BmpHeader header = ParseBmpHeader(bytes);
-  if (header.empty) {
-    width_ = height_ = 0;
-    pixels_.clear();
-    return;
-  }
-  // The header's limits keep this at most kMaxPixels colour values.
-  std::vector<TColor> pixels;
-  try {
-    pixels.assign(std::size_t(header.width) * std::size_t(header.height), 0);
-  } catch (const std::bad_alloc&) {
-    throw OutOfResources();
-  }
-  DecodeBmpPixels(header, pixels);
-  width_ = header.width;
-  height_ = header.height;
-  pixels_.swap(pixels);
+  WholePicture picture;
+  BmpInput input(bytes);
+  const bool cut_short = DecodeBmp(input, picture);
+  Take(picture.width_, picture.height_, std::move(picture.pixels_), cut_short);
 }
 
 }  // namespace kelvane

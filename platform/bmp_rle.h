@@ -1,16 +1,16 @@
 #pragma once
 // Run-length encoded pixel data (8-bit and 4-bit forms), rows stored bottom to top.
 
-#include <span>
-
 #include "bmp_header.h"
-#include "color.h"
+#include "bmp_input.h"
+#include "bmp_pixels.h"
 
 namespace kelvane {
 
-// Decodes into pixels (top row first, black on entry). Stops at the end-of-bitmap code
-// or where the data ends; throws InvalidGraphic when a run would write outside the
+// Decodes from input's position into the window of sink. Stops at the end-of-bitmap code
+// or where the data ends, and returns true when it ended short of the end-of-bitmap code
+// before the top row was done. Throws InvalidGraphic when a run would write above the
 // picture.
-void DecodeBmpRle(const BmpHeader& header, std::span<TColor> pixels);
+bool DecodeBmpRle(const BmpHeader& header, BmpInput& input, BmpRowSink& sink, BmpRowSink::Window window);
 
 }  // namespace kelvane

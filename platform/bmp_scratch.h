@@ -1,10 +1,10 @@
 #pragma once
 // A byte buffer that the BMP reader or writer keeps between calls on one thread.
 //
-// Why: a file and its picture take a few hundred kilobytes each. When both are freed
-// after every file, the C library gives the top of its heap back to the system and the
-// next file faults the pages in afresh, which costs ten times the decoding itself in a
-// batch of small files. Keeping the file buffer avoids that. Buffers above kKeptBytes are
+// Why: the reader's chunk of the file and the writer's file take tens to hundreds of
+// kilobytes. When they are freed after every file, the C library gives the top of its
+// heap back to the system and the next file faults the pages in afresh, which costs ten
+// times the decoding itself in a batch of small files. Keeping the buffers avoids that. Buffers above kKeptBytes are
 // released after use, so one huge file does not pin its memory.
 
 #include <cstddef>

@@ -31,7 +31,7 @@ void PutU32(std::uint8_t*& p, std::uint32_t v) {
 struct WriterScratch {};
 
 // Puts the file's bytes into bytes: nothing at all for an empty picture.
-void EncodeBmp(int width, int height, const std::vector<TColor>& pixels, std::vector<std::uint8_t>& bytes) {
+void EncodeBmp(int width, int height, const TColor* pixels, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   if (width == 0 || height == 0) return;
   const std::uint64_t stride = (std::uint64_t(width) * 3 + 3) / 4 * 4;
@@ -69,7 +69,7 @@ void EncodeBmp(int width, int height, const std::vector<TColor>& pixels, std::ve
 
   // Rows bottom to top, pixels blue, green, red; the padding bytes are already 0.
   for (int y = height - 1; y >= 0; --y) {
-    const TColor* row = pixels.data() + std::size_t(y) * std::size_t(width);
+    const TColor* row = pixels + std::size_t(y) * std::size_t(width);
     std::uint8_t* out = p;
     for (int x = 0; x < width; ++x) {
       *out++ = BlueOf(row[x]);
@@ -84,7 +84,7 @@ void EncodeBmp(int width, int height, const std::vector<TColor>& pixels, std::ve
 
 std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
   std::vector<std::uint8_t> bytes;
-  EncodeBmp(width_, height_, pixels_, bytes);
+  EncodeBmp(width_, height_, pixels_.get(), bytes);
   return bytes;
 }
 
@@ -92,7 +92,7 @@ void Bitmap::SaveToFile(const std::string& name) const {
   // The bytes are made before the file is touched, so a failure here leaves no file.
   BmpScratch scratch = BmpScratch::Take<WriterScratch>();
   std::vector<std::uint8_t>& bytes = scratch.bytes();
-  EncodeBmp(width_, height_, pixels_, bytes);
+  EncodeBmp(width_, height_, pixels_.get(), bytes);
   BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name);
   std::size_t done = 0;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "ani_file.h"
@@ -78,7 +82,7 @@ TEST(BmpFileTest, KeepsTheTopLeft255x255Pixels) {
       WriteBytes(name, test::Bmp24(Gradient(c.width, c.height), top_down).Build());
       FillStore();
       const StoreState before = Snapshot();
-      LoadBMP(name);
+      EXPECT_FALSE(LoadBMP(name));  // the whole picture is there
       ASSERT_EQ(ImageWidth, c.kept_width);
       ASSERT_EQ(ImageHeight, c.kept_height);
       for (int x = 0; x < kStoreSize; ++x) {
@@ -92,9 +96,63 @@ TEST(BmpFileTest, KeepsTheTopLeft255x255Pixels) {
   }
 }
 
+// Run-length data is decoded only into the kept corner; runs that cross its edge are cut
+// there.
+TEST(BmpFileTest, KeepsTheTopLeftOfARunLengthPicture) {
+  std::vector<TColor> palette;
+  for (int i = 0; i < 16; ++i) palette.push_back(RGB(std::uint8_t(i * 16 + 1), 3, std::uint8_t(200 - i)));
+  // 300 x 300 at 8 bits, bottom row first: row y from the top is a run of 200 pixels of
+  // index y % 16 and a run of 100 of index (y + 1) % 16.
+  test::BmpBuilder b;
+  b.width = 300;
+  b.height = 300;
+  b.bits_per_pixel = 8;
+  b.compression = 1;
+  b.palette = palette;
+  for (int y = 299; y >= 0; --y) {
+    b.pixels.insert(b.pixels.end(), {200, std::uint8_t(y % 16), 100, std::uint8_t((y + 1) % 16), 0, 0});
+  }
+  b.pixels.insert(b.pixels.end(), {0, 1});
+  TempDir dir;
+  WriteBytes(dir / "runs.bmp", b.Build());
+  FillStore();
+  EXPECT_FALSE(LoadBMP(dir / "runs.bmp"));
+  ASSERT_EQ(ImageWidth, 255);
+  ASSERT_EQ(ImageHeight, 255);
+  for (int x = 0; x < 255; ++x) {
+    for (int y = 0; y < 255; ++y) {
+      ASSERT_EQ(ImageBuf[x][y], palette[std::size_t(x < 200 ? y % 16 : (y + 1) % 16)]) << x << "," << y;
+    }
+  }
+}
+
+TEST(BmpFileTest, TellsWhenThePixelDataEndsEarly) {
+  TempDir dir;
+  Bytes file = test::Bmp24(Gradient(3, 2)).Build();
+  file.resize(54 + 12);  // the bottom row only
+  WriteBytes(dir / "cut.bmp", file);
+  FillStore();
+  EXPECT_TRUE(LoadBMP(dir / "cut.bmp"));
+  ASSERT_EQ(ImageWidth, 3);
+  ASSERT_EQ(ImageHeight, 2);
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(ImageBuf[x][0], 0u);
+    EXPECT_EQ(ImageBuf[x][1], ColourAt(x, 1));
+  }
+}
+
 TEST(BmpFileTest, AFailedLoadChangesNothing) {
   TempDir dir;
   ::mkdir((dir / "folder.bmp").c_str(), 0755);
+  // Opening these must not wait: a FIFO with no writer, a socket, a device.
+  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0644), 0);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_name = dir / "socket.bmp";
+  ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_name.c_str());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   WriteBytes(dir / "ten.bmp", Bytes(10, 'B'));
   WriteBytes(dir / "text.bmp", Bytes(100, 'x'));
   test::BmpBuilder planes = test::Bmp24(Gradient(2, 2));
@@ -112,6 +170,9 @@ TEST(BmpFileTest, AFailedLoadChangesNothing) {
   } cases[] = {
       {dir / "missing.bmp", "Cannot open file " + dir / "missing.bmp"},
       {dir / "folder.bmp", "Cannot open file " + dir / "folder.bmp"},
+      {dir / "pipe.bmp", "Cannot open file " + dir / "pipe.bmp"},
+      {dir / "socket.bmp", "Cannot open file " + dir / "socket.bmp"},
+      {"/dev/zero", "Cannot open file /dev/zero"},
       {dir / "ten.bmp", "Stream read error"},
       {dir / "text.bmp", "Bitmap image is not valid"},
       {dir / "planes.bmp", "Bitmap image is not valid"},
@@ -124,6 +185,7 @@ TEST(BmpFileTest, AFailedLoadChangesNothing) {
     EXPECT_EQ(MessageOf([&] { LoadBMP(c.name); }), c.message);
     EXPECT_TRUE(Snapshot() == before);
   }
+  ::close(socket);
 }
 
 // Files far larger than any picture, holes of zeros that take no disk space: the reader
@@ -149,6 +211,77 @@ TEST(BmpFileTest, AHugeFileIsNotReadWhole) {
     const StoreState before = Snapshot();
     EXPECT_EQ(MessageOf([&] { LoadBMP(name); }), c.message);
     EXPECT_TRUE(Snapshot() == before);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVANE_ASAN 1
+#endif
+#endif
+
+// Bytes of address space the process has mapped.
+std::uint64_t AddressSpace() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Memory follows the picture, not the header's claim or the file's length: each file
+// loads with no more than 64 MB of address space beyond what the process already has,
+// where a picture of the claimed size would take 256 MB.
+TEST(BmpFileTest, MemoryFollowsThePictureNotTheFile) {
+#ifdef KELVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#endif
+  constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+  constexpr TColor kColour = RGB(10, 20, 30);
+  TempDir dir;
+  test::BmpBuilder claim;  // 8192 x 8192 at 24 bits, with 6 bytes of pixel data: 60 bytes
+  claim.width = 8192;
+  claim.height = 8192;
+  claim.pixels = Bytes(6, 0x40);
+  test::BmpBuilder rle = claim;  // the same at 8 bits, run-length coded
+  rle.bits_per_pixel = 8;
+  rle.compression = 1;
+  rle.palette.assign(256, kColour);
+  rle.pixels = {};
+  const struct {
+    const char* name;
+    Bytes start;
+    std::uint64_t size;  // the rest up to this size is a hole of zeros
+    const char* outcome;
+  } cases[] = {
+      {"claim.bmp", claim.Build(), 0, "255 x 255, cut short"},
+      {"tail.bmp", test::Bmp24({{kColour}}).Build(), kGiB, "1 x 1"},
+      // 2^26 pixels of zeros: stored rows, and end-of-line codes to the end of the data.
+      {"sparse.bmp", claim.Build(), 4 * kGiB, "255 x 255"},
+      {"sparse-rle.bmp", rle.Build(), 4 * kGiB, "255 x 255"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = dir / c.name;
+    WriteBytes(name, c.start);
+    if (c.size != 0) {
+      ASSERT_EQ(::truncate(name.c_str(), off_t(c.size)), 0);
+    }
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string outcome = test::InChild([&] {
+      const std::uint64_t limit = AddressSpace() + (std::uint64_t(64) << 20);
+      const rlimit as{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &as) != 0) return std::string("setrlimit failed");
+      std::string result;
+      const std::string message = MessageOf([&] {
+        const bool cut_short = LoadBMP(dir / c.name);
+        result = std::to_string(ImageWidth) + " x " + std::to_string(ImageHeight) + (cut_short ? ", cut short" : "");
+      });
+      return message.empty() ? result : message;
+    });
+    EXPECT_EQ(outcome, c.outcome);
   }
 }
 

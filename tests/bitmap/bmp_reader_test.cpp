@@ -73,6 +73,7 @@ struct DecodeCase {
   const char* what;
   BmpBuilder file;
   Rows expected;  // top row first
+  bool cut_short = false;
 };
 
 // Pixel rows below are stored as in the file: bottom row first unless the height is
@@ -142,6 +143,7 @@ TEST(BmpReaderTest, DecodesEachDepthAndCompressionWithExactColours) {
     EXPECT_EQ(bitmap.Width(), int(c.expected[0].size()));
     EXPECT_EQ(bitmap.Height(), int(c.expected.size()));
     EXPECT_EQ(test::RowsOf(bitmap), c.expected);
+    EXPECT_FALSE(bitmap.CutShort());
   }
 }
 
@@ -177,22 +179,107 @@ TEST(BmpReaderTest, TopDownAndBottomUpGiveTheSamePixels) {
 TEST(BmpReaderTest, UsesThePixelsPresentWhenThePixelDataIsCutShort) {
   const Bytes two_rows = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
   auto cut = [&](std::size_t n) { return Bytes(two_rows.begin(), two_rows.begin() + std::ptrdiff_t(n)); };
+  // Each says whether the bitmap tells that its data ended early.
   const DecodeCase cases[] = {
       {"ends after the bottom row and a pixel", With(24, 0, 2, 2, {}, cut(11)),
-       {{RGB(9, 8, 7), kBlack}, {RGB(3, 2, 1), RGB(6, 5, 4)}}},
-      {"ends inside the first pixel", With(24, 0, 2, 2, {}, cut(2)), {{kBlack, kBlack}, {kBlack, kBlack}}},
-      {"no pixel data", With(24, 0, 2, 2, {}, {}), {{kBlack, kBlack}, {kBlack, kBlack}}},
+       {{RGB(9, 8, 7), kBlack}, {RGB(3, 2, 1), RGB(6, 5, 4)}}, true},
+      {"ends inside the first pixel", With(24, 0, 2, 2, {}, cut(2)), {{kBlack, kBlack}, {kBlack, kBlack}}, true},
+      {"no pixel data", With(24, 0, 2, 2, {}, {}), {{kBlack, kBlack}, {kBlack, kBlack}}, true},
       {"image size of one row", WithImageSize(With(24, 0, 2, 2, {}, two_rows), 8),
-       {{kBlack, kBlack}, {RGB(3, 2, 1), RGB(6, 5, 4)}}},
+       {{kBlack, kBlack}, {RGB(3, 2, 1), RGB(6, 5, 4)}}, true},
+      // Only the padding of the top row is missing: every pixel is there.
+      {"ends inside the last row's padding", With(24, 0, 2, 2, {}, cut(14)),
+       {{RGB(9, 8, 7), RGB(12, 11, 10)}, {RGB(3, 2, 1), RGB(6, 5, 4)}}, false},
+      {"top down, ends after the top row", With(24, 0, 2, -2, {}, cut(8)),
+       {{RGB(3, 2, 1), RGB(6, 5, 4)}, {kBlack, kBlack}}, true},
       {"1 bit, ends after the bottom row", With(1, 0, 9, 2, {kRed, kBlue}, {0xFF, 0x80, 0, 0}),
-       {std::vector<TColor>(9, kBlack), std::vector<TColor>(9, kBlue)}},
+       {std::vector<TColor>(9, kBlack), std::vector<TColor>(9, kBlue)}, true},
       // An absolute run of 4 whose last two indices are missing.
       {"run-length, ends inside an absolute run", With(8, 1, 4, 1, Palette16(), {0, 4, 1, 2}),
-       {{P(1), P(2), kBlack, kBlack}}},
+       {{P(1), P(2), kBlack, kBlack}}, true},
+      {"run-length, ends before the top row", With(8, 1, 1, 2, Palette16(), {1, 1, 0, 0}), {{kBlack}, {P(1)}}, true},
+      // Every row was passed, although no end-of-bitmap code follows.
+      {"run-length, ends after the top row", With(8, 1, 1, 2, Palette16(), {1, 1, 0, 0, 1, 2, 0, 0}),
+       {{P(2)}, {P(1)}}, false},
       // Past the top row nothing may be written, but an absolute run whose data is
       // missing writes nothing.
       {"run-length, ends after an absolute escape past the top", With(8, 1, 1, 1, Palette16(), {1, 1, 0, 0, 0, 5}),
-       {{P(1)}}},
+       {{P(1)}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(c.file.Build());
+    EXPECT_EQ(test::RowsOf(bitmap), c.expected);
+    EXPECT_EQ(bitmap.CutShort(), c.cut_short);
+  }
+}
+
+// Run-length data whose image-size field gives its length.
+BmpBuilder Rle(int bits, int width, int height, std::vector<TColor> palette, Bytes codes) {
+  const auto size = std::uint32_t(codes.size());
+  return WithImageSize(With(bits, bits == 8 ? 1 : 2, width, height, std::move(palette), std::move(codes)), size);
+}
+
+// ImageMagick 6 codes a row's padding as pixels, so at widths 1 and 3 its runs go past
+// the end of their row. The part past the end is dropped: it must not wrap onto the next
+// row (index 0 is a colour, not black, so a wrapped pixel would show).
+TEST(BmpReaderTest, DropsThePartOfARunPastTheEndOfItsRow) {
+  const DecodeCase cases[] = {
+      // ImageMagick's 1 x 1 picture: a run of one, the three padding bytes as a run of
+      // three, end of line, end of bitmap.
+      {"8 bits, 1 x 1", Rle(8, 1, 1, Palette16(), {0x01, 0x07, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}), {{P(7)}}},
+      {"8 bits, 1 x 2", Rle(8, 1, 2, Palette16(), {1, 7, 3, 0, 0, 0, 1, 5, 3, 0, 0, 0, 0, 1}), {{P(5)}, {P(7)}}},
+      // Width 3: one run of four, then an absolute run of four.
+      {"8 bits, 3 x 2", Rle(8, 3, 2, Palette16(), {4, 9, 0, 0, 0, 4, 1, 2, 3, 0, 0, 0, 0, 1}),
+       {{P(1), P(2), P(3)}, {P(9), P(9), P(9)}}},
+      // 4 bits: a run of eight halves on a row of one, an absolute run of six on a row of
+      // three.
+      {"4 bits, 1 x 2", Rle(4, 1, 2, Palette16(), {8, 0x70, 0, 0, 8, 0x50, 0, 0, 0, 1}), {{P(5)}, {P(7)}}},
+      {"4 bits, 3 x 2", Rle(4, 3, 2, Palette16(), {0, 6, 0x12, 0x30, 0x00, 0, 0, 0, 6, 0x45, 0, 0, 0, 1}),
+       {{P(4), P(5), P(4)}, {P(1), P(2), P(3)}}},
+      // A delta past the end of the row: the run after it is dropped whole.
+      {"run after a delta past the end of the row", Rle(8, 2, 1, Palette16(), {0, 2, 3, 0, 1, 4, 0, 1}),
+       {{kBlack, kBlack}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap bitmap;
+    bitmap.LoadFromBytes(c.file.Build());
+    EXPECT_EQ(test::RowsOf(bitmap), c.expected);
+  }
+}
+
+// The colour table as the file holds it. A core header, or a 40-byte one whose
+// colours-used field is 0, implies as many entries as the depth indexes; a writer that
+// stores fewer says so only through the pixel data offset (bmpsuite's pal8os2sp.bmp: 252
+// entries at 8 bits). A colours-used field above what the depth indexes
+// (pal8oversizepal.bmp: 300) gives a table whose first entries are used.
+TEST(BmpReaderTest, ReadsTheColourTableTheFileHolds) {
+  std::vector<TColor> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back(RGB(std::uint8_t(i), std::uint8_t(255 - i % 256), std::uint8_t(i / 256 + 1)));
+  auto table = [&](int n) { return std::vector<TColor>(entries.begin(), entries.begin() + n); };
+  const TColor e0 = entries[0], e7 = entries[7], e251 = entries[251], e255 = entries[255];
+  // Indices 0, 7, 251 and 255 of a 4 x 1 picture; 252 and above lie beyond a short table.
+  const Bytes pixels = {0, 7, 251, 255};
+  auto short_table = [&](BmpBuilder::Header header) {
+    BmpBuilder b = WithHeader(With(8, 0, 4, 1, table(252), pixels), header);
+    b.colors_used = 0;
+    return b;
+  };
+  const DecodeCase cases[] = {
+      {"core header, 252 entries", short_table(BmpBuilder::Header::kCore), {{e0, e7, e251, kBlack}}},
+      {"info header, colours used 0, 252 entries", short_table(BmpBuilder::Header::kInfo), {{e0, e7, e251, kBlack}}},
+      // The offset ends the table at its last whole entry: 13 bytes hold 4 entries, and
+      // the pixels start inside the fifth, at indices 251, 4, 1 and 250.
+      {"offset inside an entry", WithGap(short_table(BmpBuilder::Header::kCore), 0, 14 + 12 + 13),
+       {{kBlack, kBlack, entries[1], kBlack}}},
+      {"300 entries", With(8, 0, 4, 1, table(300), pixels), {{e0, e7, e251, e255}}},
+      // No offset to go by: the pixels follow the whole table.
+      {"300 entries, offset into the headers", WithGap(With(8, 0, 4, 1, table(300), pixels), 0, 0),
+       {{e0, e7, e251, e255}}},
+      {"300 entries used, pixels at the offset inside them",
+       WithColorsUsed(WithGap(With(8, 0, 4, 1, table(256), pixels), 0, std::nullopt), 300), {{e0, e7, e251, e255}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -307,9 +394,8 @@ TEST(BmpReaderTest, RefusesBrokenFilesAndLeavesTheBitmapUnchanged) {
       {"ends inside the colour table", Truncated(indexed, 54 + 16 * 4 - 1), kRead},
       {"ends inside a core colour table",
        Truncated(WithHeader(With(4, 0, 1, 1, Palette16(), Bytes(4)), BmpBuilder::Header::kCore), 26 + 47), kRead},
-      {"run-length stored top down", With(8, 1, 1, -1, Palette16(), {1, 1, 0, 1}).Build(), kInvalid},
-      {"run past the end of the row", With(8, 1, 2, 1, Palette16(), {3, 1}).Build(), kInvalid},
-      {"absolute run past the end of the row", With(4, 2, 2, 1, Palette16(), {0, 3, 0x12, 0x30}).Build(), kInvalid},
+      {"8-bit run-length stored top down", With(8, 1, 1, -1, Palette16(), {1, 1, 0, 1}).Build(), kInvalid},
+      {"4-bit run-length stored top down", With(4, 2, 1, -1, Palette16(), {1, 0x10, 0, 1}).Build(), kInvalid},
       {"run above the top row", With(8, 1, 2, 1, Palette16(), {0, 0, 1, 1}).Build(), kInvalid},
       {"run after a delta out of the picture", With(8, 1, 2, 2, Palette16(), {0, 2, 0, 5, 1, 1}).Build(), kInvalid},
   };

@@ -37,6 +37,15 @@ const Bytes kAniAsBmp = Bmp24(PictureOfWords(AniWords(256)));
 
 const Bytes kOld = Text("old content");
 
+// kBmp cut short after its bottom row (rows are stored bottom first, 16 bytes each), and
+// the ANI file of what it loads as: the two rows above are black.
+const Bytes kCutBmp(kBmp.begin(), kBmp.begin() + 54 + 16);
+const Bytes kCutBmpAsAni = [] {
+  Picture p = kBmpPicture;
+  for (std::size_t i = 0; i < std::size_t(2 * p.width); ++i) p.pixels[i] = {};
+  return Ani(WordsOf(p));
+}();
+
 using Files = std::vector<std::pair<std::string, Bytes>>;        // a name ending in "/" is a folder
 using After = std::vector<std::pair<std::string, std::optional<Bytes>>>;  // nullopt: must not exist
 
@@ -200,6 +209,12 @@ std::vector<Row> Rows() {
                  {"short.ani", std::nullopt},
                  {"missing.ani", std::nullopt},
                  {"good.ani", kBmpAsAni}}},
+      {.what = "bmp_cut_short_converts_with_a_warning",
+       .files = {{"cut.bmp", kCutBmp}, {"good.bmp", kBmp}},
+       .args = {"--to", "ani", "cut.bmp", "good.bmp"},
+       .out = "cut.bmp -> cut.ani\ngood.bmp -> good.ani\n",
+       .err = {"kelvane-convert: cut.bmp: warning: the picture's data ends early; the rest is black"},
+       .after = {{"cut.ani", kCutBmpAsAni}, {"good.ani", kBmpAsAni}, {"cut.bmp", kCutBmp}, {"good.bmp", kBmp}}},
       {.what = "ani_failures_do_not_stop_the_batch",
        .files = {{"odd.ani", Text("12345")}, {"good.ani", kAni}},
        .args = {"--to", "bmp", "odd.ani", "missing.ani", "good.ani"},
