@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     return UsageFailure(e);
   }
+  // Each line goes out when it is complete, so that a run that is ended or fails on a
+  // later file has already shown every file it converted, in order with its messages.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallInterruptCleanup();
   KeepFreedMemory();
   const bool ok = RunBatch(jobs, command.options.direction, command.options.quiet);
