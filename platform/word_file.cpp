@@ -69,6 +69,8 @@ void WordFile::Reset() {
   const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
+    // A socket, or a device with nothing behind it, refuses open() itself.
+    if (err == ENXIO || err == ENODEV) throw InOutError(kAccessDenied, err);
     throw InOutError(OpenErrorCode(err, name_, false), err);
   }
   struct stat st {};
