@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <utility>
 #include <system_error>
 
 #include "file_names.h"
@@ -42,32 +44,30 @@ std::vector<std::string> ListFolder(const std::string& dir, Direction direction,
   return names;
 }
 
-// A source of the run, with its file's identity when it exists.
-struct SourceFile {
-  std::string name;
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  static SourceFile Of(const std::string& name) {
+// The sources of a run, by name and by file (device and inode), for finding an output
+// that would replace one of them.
+class SourceFiles {
+ public:
+  void Add(const std::string& name) {
+    names_.insert(name);
     struct stat st {};
-    const bool exists = ::stat(name.c_str(), &st) == 0;
-    return {name, exists, exists ? st.st_dev : 0, exists ? st.st_ino : 0};
+    if (::stat(name.c_str(), &st) == 0) files_.emplace(FileId{st.st_dev, st.st_ino}, name);
   }
-};
 
-// The source that target names, by its name or as the same file, or nullptr.
-const SourceFile* SourceAt(const std::vector<SourceFile>& sources, const std::string& target) {
-  for (const SourceFile& s : sources) {
-    if (s.name == target) return &s;
+  // The source that target names, by its name or as the same file, or nullptr.
+  const std::string* At(const std::string& target) const {
+    if (const auto it = names_.find(target); it != names_.end()) return &*it;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return nullptr;
+    const auto it = files_.find(FileId{st.st_dev, st.st_ino});
+    return it == files_.end() ? nullptr : &it->second;
   }
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return nullptr;
-  for (const SourceFile& s : sources) {
-    if (s.exists && s.device == st.st_dev && s.inode == st.st_ino) return &s;
-  }
-  return nullptr;
-}
+
+ private:
+  using FileId = std::pair<dev_t, ino_t>;
+  std::set<std::string> names_;
+  std::map<FileId, std::string> files_;
+};
 
 }  // namespace
 
@@ -95,20 +95,20 @@ std::vector<Job> CollectJobs(const Options& options) {
   // first's output, so it fails instead. An output that is another job's source, by
   // name or as the same file, fails too: writing it would replace a file that this run
   // reads (photo.ani -> photo.bmp beside photo.bmp), before or after it is read.
-  std::vector<SourceFile> sources;
+  SourceFiles sources;
   for (const Job& job : jobs) {
-    if (job.failure.empty()) sources.push_back(SourceFile::Of(job.source));
+    if (job.failure.empty()) sources.Add(job.source);
   }
   std::map<std::string, std::string> source_of_target;
   for (Job& job : jobs) {
     if (!job.failure.empty()) continue;
     job.own_output = WritesOverSource(job.source, job.target);
     if (job.own_output) continue;
-    if (const SourceFile* read = SourceAt(sources, job.target)) {
-      job.failure = read->name == job.target
+    if (const std::string* read = sources.At(job.target)) {
+      job.failure = *read == job.target
                         ? "its output " + QuoteName(job.target) + " is a source of this run too; not written"
                         : "its output " + QuoteName(job.target) + " is the same file as the source " +
-                              QuoteName(read->name) + "; not written";
+                              QuoteName(*read) + "; not written";
       continue;
     }
     const auto [first, added] = source_of_target.emplace(job.target, job.source);

@@ -9,6 +9,7 @@
 #include "batch.h"
 #include "jobs.h"
 #include "options.h"
+#include "quoting.h"
 #include "whole_file.h"
 
 namespace {
@@ -30,7 +31,8 @@ void KeepFreedMemory() {
 }
 
 int UsageFailure(const kelvane::UsageError& e) {
-  std::fprintf(stderr, "kelvane-convert: %s\nTry 'kelvane-convert --help' for more information.\n", e.what());
+  std::fprintf(stderr, "kelvane-convert: %s\nTry 'kelvane-convert --help' for more information.\n",
+               kelvane::EscapeControls(e.what()).c_str());
   return kUsageError;
 }
 
