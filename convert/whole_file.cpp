@@ -118,11 +118,33 @@ void RemoveDeadStaging(const std::string& parent) {
   ::close(parent_fd);
 }
 
+// The signals whose handler removes the pending file and folder.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+
+// Holds back the cleanup signals while a folder is made or removed and its pending
+// path is set or cleared, so that the handler never misses a folder that exists.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int sig : kCleanupSignals) sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // Removes a file that was not renamed, on every way out of a write.
 class StagedFile {
  public:
   explicit StagedFile(std::string path) : path_(std::move(path)) { g_pending_file.Set(path_); }
   ~StagedFile() {
+    const CleanupSignalsHeld held;
     g_pending_file.Clear();
     if (!moved_) ::unlink(path_.c_str());
   }
@@ -143,6 +165,7 @@ WholeFileWriter::~WholeFileWriter() { RemoveStaging(); }
 
 void WholeFileWriter::RemoveStaging() {
   if (staging_.empty()) return;
+  const CleanupSignalsHeld held;
   g_pending_folder.Clear();
   ::rmdir(staging_.c_str());
   ::close(staging_lock_);
@@ -161,6 +184,7 @@ const std::string& WholeFileWriter::StagingFor(const std::string& target) {
   // between mkdtemp and flock another run may take it for a dead run's and remove it,
   // so a folder that is gone once locked is made again.
   for (int attempt = 0;; ++attempt) {
+    const CleanupSignalsHeld held;
     std::string path = JoinPath(parent, std::string(kStagingPrefix) + "XXXXXX");
     if (::mkdtemp(path.data()) == nullptr) ThrowCannotWrite(target, errno);
     const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -183,6 +207,9 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
+    // The rename would put a file in the place of a device, a FIFO or a socket
+    // (/dev/null, run as root): a picture is only written as a regular file.
+    if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, "Not a regular file");
     // Renaming would replace a read-only file too, as its folder is writable; the writer
     // opening it in place would be refused, so refuse it here the same way.
     if (::access(target.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
@@ -209,7 +236,7 @@ void InstallInterruptCleanup() {
   // A write past a file-size limit (ulimit -f) fails with EFBIG instead of ending the
   // run: that output fails with its message and the other files are still converted.
   ::signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF}) {
+  for (const int sig : kCleanupSignals) {
     struct sigaction old {};
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

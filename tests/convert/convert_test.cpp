@@ -354,6 +354,12 @@ std::vector<Row> Rows() {
        .status = 1,
        .err = {"kelvane-convert: p.ani: File access denied"},
        .after = {{"p.bmp", std::nullopt}}},
+      {.what = "fifo_output",  // not replaced by a file, and not waited for
+       .files = {{"pic.ani", kAni}},
+       .fifos = {"out.bmp"},
+       .args = {"--to", "bmp", "-o", "out.bmp", "pic.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.ani: cannot write out.bmp: Not a regular file"}},
       {.what = "device_source_ani",  // as the BMP reader refuses it
        .args = {"--to", "bmp", "-o", "x.bmp", "/dev/urandom"},
        .status = 1,
@@ -406,6 +412,10 @@ TEST_P(ConvertRun, StatusMessagesAndFiles) {
   ExpectLines(result.err, row.err);
   ExpectFiles(dir, row.after);
   ExpectNoHiddenFiles(dir);
+  for (const std::string& fifo : row.fifos) {
+    struct stat st {};
+    EXPECT_TRUE(::lstat((dir / fifo).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << fifo;
+  }
   // Every file the row made and does not expect to change is as it was.
   for (const auto& [name, bytes] : row.files) {
     const bool expected_elsewhere = std::any_of(row.after.begin(), row.after.end(), [&](const auto& a) { return a.first == name; });
@@ -518,20 +528,25 @@ TEST(ConvertKilled, NextRunLeavesNothingOfAKilledRun) {
   for (const int sig : {SIGKILL, SIGQUIT, SIGINT, SIGTERM}) {
     for (const int delay_us : {0, 300, 1500}) {
       SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(delay_us) + " us");
-      TempDir dir;
-      batch.Make(dir);
-
-      const RunResult killed = RunConvert(dir.path(), {"--to", "ani", "pics"},
-                                          {.kill_signal = sig, .kill_after_lines = 1, .kill_delay_us = delay_us});
+      // On a busy machine the batch may end before the signal is sent; then it runs
+      // again in a fresh folder, a few times at most.
+      std::optional<TempDir> dir;
+      RunResult killed;
+      for (int attempt = 0; attempt < 5 && killed.signal != sig; ++attempt) {
+        dir.emplace();
+        batch.Make(*dir);
+        killed = RunConvert(dir->path(), {"--to", "ani", "pics"},
+                            {.kill_signal = sig, .kill_after_lines = 1, .kill_delay_us = delay_us});
+      }
       EXPECT_EQ(killed.signal, sig) << killed.err;
-      batch.ExpectWholeFiles(dir);
-      if (sig != SIGKILL) ExpectNoHiddenFiles(dir);  // cleaned up on the way out
+      batch.ExpectWholeFiles(*dir);
+      if (sig != SIGKILL) ExpectNoHiddenFiles(*dir);  // cleaned up on the way out
 
       // The next run into the folder converts one file there and removes what is left.
-      const RunResult next = RunConvert(dir.path(), {"--to", "ani", "-q", KilledBatch::Name(0, ".bmp")});
+      const RunResult next = RunConvert(dir->path(), {"--to", "ani", "-q", KilledBatch::Name(0, ".bmp")});
       EXPECT_EQ(next.status, 0) << next.err;
-      ExpectNoHiddenFiles(dir);
-      batch.ExpectWholeFiles(dir);
+      ExpectNoHiddenFiles(*dir);
+      batch.ExpectWholeFiles(*dir);
     }
   }
 }
