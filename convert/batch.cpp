@@ -5,16 +5,28 @@
 
 #include "conversion.h"
 #include "progress.h"
+#include "quoting.h"
 #include "whole_file.h"
 
 namespace kelvane {
 
 namespace {
 
+// Prints "kelvane-convert: NAME: MESSAGE" as one line, after every line printed
+// before it on standard output. Control characters are escaped: in the name by its
+// quoting, in the message (which may hold a name as a reader gave it) one by one.
 void Report(Progress& progress, const std::string& name, const std::string& message) {
   progress.Clear();
   std::fflush(stdout);
-  std::fprintf(stderr, "kelvane-convert: %s: %s\n", name.c_str(), message.c_str());
+  std::string text = message;
+  const std::string quoted = QuoteName(name);
+  if (quoted != name) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + quoted.size())) {
+      text.replace(at, name.size(), quoted);
+    }
+  }
+  std::fprintf(stderr, "kelvane-convert: %s: %s\n", quoted.c_str(), EscapeControls(text).c_str());
+  std::fflush(stderr);
 }
 
 // Reads source with the direction's reader, as the window's batch does, and writes the
@@ -55,7 +67,7 @@ bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
     if (cut_short) Report(progress, job.source, "warning: the picture's data ends early; the rest is black");
     if (!quiet) {
       progress.Clear();
-      std::printf("%s -> %s\n", job.source.c_str(), job.target.c_str());
+      std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
     }
   }
   return all_converted;

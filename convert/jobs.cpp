@@ -1,11 +1,15 @@
 #include "jobs.h"
 
+#include <sys/stat.h>
+
 #include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "directory_scan.h"
 #include "file_names.h"
+#include "quoting.h"
 
 namespace kelvane {
 
@@ -23,14 +27,40 @@ std::string TargetOf(const Options& options, const std::string& source) {
 
 // The names of dir that a folder argument converts: the files that the window's list shows
 // under the source extension's mask, in its order, and also the names that cannot be
-// followed (a dangling link, a loop), which then fail as they do when named as a FILE.
+// followed (a dangling link, a loop) or are no regular file (a FIFO, socket or device),
+// which then fail as they do when named as a FILE. Only folders are passed over.
 std::vector<std::string> ListFolder(const std::string& dir, Direction direction, std::error_code& ec) {
   std::vector<std::string> names;
   for (FolderEntry& entry : kelvane::ListFolder(dir, SourceMask(direction), ec)) {
-    if (entry.kind == EntryKind::File || entry.kind == EntryKind::Unresolved) names.push_back(std::move(entry.name));
+    if (entry.kind != EntryKind::Folder) names.push_back(std::move(entry.name));
   }
   return names;
 }
+
+// The sources of a run, by name and by file (device and inode), for finding an output
+// that would replace one of them.
+class SourceFiles {
+ public:
+  void Add(const std::string& name) {
+    names_.insert(name);
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) files_.emplace(FileId{st.st_dev, st.st_ino}, name);
+  }
+
+  // The source that target names, by its name or as the same file, or nullptr.
+  const std::string* At(const std::string& target) const {
+    if (const auto it = names_.find(target); it != names_.end()) return &*it;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return nullptr;
+    const auto it = files_.find(FileId{st.st_dev, st.st_ino});
+    return it == files_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  using FileId = std::pair<dev_t, ino_t>;
+  std::set<std::string> names_;
+  std::map<FileId, std::string> files_;
+};
 
 }  // namespace
 
@@ -55,14 +85,29 @@ std::vector<Job> CollectJobs(const Options& options) {
   }
   // A job whose output is its own source is skipped. Of two sources with one output
   // (a/p.bmp and b/p.bmp into one --output-dir) the second would silently replace the
-  // first's output, so it fails instead.
+  // first's output, so it fails instead. An output that is another job's source, by
+  // name or as the same file, fails too: writing it would replace a file that this run
+  // reads (photo.ani -> photo.bmp beside photo.bmp), before or after it is read.
+  SourceFiles sources;
+  for (const Job& job : jobs) {
+    if (job.failure.empty()) sources.Add(job.source);
+  }
   std::map<std::string, std::string> source_of_target;
   for (Job& job : jobs) {
     if (!job.failure.empty()) continue;
     job.own_output = WritesOverSource(job.source, job.target);
     if (job.own_output) continue;
+    if (const std::string* read = sources.At(job.target)) {
+      job.failure = *read == job.target
+                        ? "its output " + QuoteName(job.target) + " is a source of this run too; not written"
+                        : "its output " + QuoteName(job.target) + " is the same file as the source " +
+                              QuoteName(*read) + "; not written";
+      continue;
+    }
     const auto [first, added] = source_of_target.emplace(job.target, job.source);
-    if (!added) job.failure = "its output " + job.target + " is the output of " + first->second + " too";
+    if (!added) {
+      job.failure = "its output " + QuoteName(job.target) + " is the output of " + QuoteName(first->second) + " too";
+    }
   }
   return jobs;
 }

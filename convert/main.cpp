@@ -9,6 +9,7 @@
 #include "batch.h"
 #include "jobs.h"
 #include "options.h"
+#include "quoting.h"
 #include "whole_file.h"
 
 namespace {
@@ -30,7 +31,8 @@ void KeepFreedMemory() {
 }
 
 int UsageFailure(const kelvane::UsageError& e) {
-  std::fprintf(stderr, "kelvane-convert: %s\nTry 'kelvane-convert --help' for more information.\n", e.what());
+  std::fprintf(stderr, "kelvane-convert: %s\nTry 'kelvane-convert --help' for more information.\n",
+               kelvane::EscapeControls(e.what()).c_str());
   return kUsageError;
 }
 
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     return UsageFailure(e);
   }
+  // Each line goes out when it is complete, so that a run that is ended or fails on a
+  // later file has already shown every file it converted, in order with its messages.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallInterruptCleanup();
   KeepFreedMemory();
   const bool ok = RunBatch(jobs, command.options.direction, command.options.quiet);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "quoting.h"
+
 namespace kelvane {
 
 namespace {
@@ -26,7 +28,7 @@ void Progress::Update(std::size_t done, const std::string& name) {
   const Clock::time_point now = Clock::now();
   if (now - start_ < kDelay || (shown_ && now - last_draw_ < kRedrawInterval)) return;
   last_draw_ = now;
-  std::string line = "kelvane-convert: " + std::to_string(done) + "/" + std::to_string(total_) + " " + name;
+  std::string line = "kelvane-convert: " + std::to_string(done) + "/" + std::to_string(total_) + " " + QuoteName(name);
   // Stay on one terminal line, or the carriage return could not take it back.
   const std::size_t width = TerminalWidth();
   if (line.size() >= width) line.resize(width - 1);

@@ -1,7 +1,10 @@
 #include "whole_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "conversion.h"
 #include "errors.h"
 #include "file_names.h"
+#include "quoting.h"
 #include "word_file.h"
 
 namespace kelvane {
@@ -46,18 +50,101 @@ void RemovePendingAndDie(int sig) {
   ::raise(sig);
 }
 
-// The failure the direction's writer raises when it cannot create or replace target:
-// SaveBMP names the file; SaveANI gives the run-time's code for the system's error.
-[[noreturn]] void ThrowCannotWrite(const std::string& target, Direction direction, int err) {
-  if (direction == Direction::AniToBmp) throw FileCreateError(target);
-  throw InOutError(OpenErrorCode(err, target, true));
+constexpr char kStagingPrefix[] = ".kelvane-convert-";
+constexpr std::size_t kStagingRandomChars = 6;  // mkdtemp's XXXXXX
+
+// The cause of an output's failure in words: the system's text, but "Disk full" for
+// every way of running out of space (blocks, inodes, quota), and "folder" for what the
+// system calls a directory.
+std::string CauseOf(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Disk full";
+    case ENOENT:
+      return "No such folder";
+    case ENOTDIR:
+      return "A part of the path is not a folder";
+    case EISDIR:
+      return "Is a folder";
+    default:
+      return std::strerror(err);
+  }
 }
+
+// An output that could not be written: its name and what went wrong, under the name of
+// the source that was read.
+[[noreturn]] void ThrowCannotWrite(const std::string& target, const std::string& cause) {
+  throw Error("cannot write " + QuoteName(target) + ": " + cause);
+}
+[[noreturn]] void ThrowCannotWrite(const std::string& target, int err) { ThrowCannotWrite(target, CauseOf(err)); }
+
+// Whether name is what mkdtemp makes of kStagingPrefix.
+bool IsStagingName(const char* name) {
+  const std::string_view n(name);
+  return n.size() == sizeof kStagingPrefix - 1 + kStagingRandomChars && n.starts_with(kStagingPrefix);
+}
+
+// Removes the private folders that runs which ended without cleaning up (SIGKILL, a
+// crash, a power cut) left in parent. A live run holds a lock on its folder for as
+// long as the folder exists; a folder whose lock can be taken belongs to no live run.
+// Whatever cannot be removed (another user's folder) is left alone without a word.
+void RemoveDeadStaging(const std::string& parent) {
+  const int parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) return;
+  DIR* listing = ::fdopendir(::dup(parent_fd));
+  if (listing == nullptr) {
+    ::close(parent_fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsStagingName(entry->d_name)) continue;
+    const int fd = ::openat(parent_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (DIR* inside = ::fdopendir(::dup(fd))) {
+        while (const dirent* file = ::readdir(inside)) {
+          if (std::strcmp(file->d_name, ".") != 0 && std::strcmp(file->d_name, "..") != 0) {
+            ::unlinkat(fd, file->d_name, 0);
+          }
+        }
+        ::closedir(inside);
+      }
+      ::unlinkat(parent_fd, entry->d_name, AT_REMOVEDIR);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+  ::close(parent_fd);
+}
+
+// The signals whose handler removes the pending file and folder.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+
+// Holds back the cleanup signals while a folder is made or removed and its pending
+// path is set or cleared, so that the handler never misses a folder that exists.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int sig : kCleanupSignals) sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // Removes a file that was not renamed, on every way out of a write.
 class StagedFile {
  public:
   explicit StagedFile(std::string path) : path_(std::move(path)) { g_pending_file.Set(path_); }
   ~StagedFile() {
+    const CleanupSignalsHeld held;
     g_pending_file.Clear();
     if (!moved_) ::unlink(path_.c_str());
   }
@@ -78,48 +165,78 @@ WholeFileWriter::~WholeFileWriter() { RemoveStaging(); }
 
 void WholeFileWriter::RemoveStaging() {
   if (staging_.empty()) return;
+  const CleanupSignalsHeld held;
   g_pending_folder.Clear();
   ::rmdir(staging_.c_str());
+  ::close(staging_lock_);
+  staging_lock_ = -1;
   staging_.clear();
   staging_parent_.clear();
 }
 
-const std::string& WholeFileWriter::StagingFor(const std::string& target, Direction direction) {
+const std::string& WholeFileWriter::StagingFor(const std::string& target) {
   const std::string parent = ExtractFileDir(target);
   if (!staging_.empty() && parent == staging_parent_) return staging_;
   RemoveStaging();
+  if (swept_.insert(parent).second) RemoveDeadStaging(parent.empty() ? "." : parent);
   // A folder only this process can enter: nobody can put a file or a link under the
-  // name the writer is about to create.
-  std::string path = JoinPath(parent, ".kelvane-convert-XXXXXX");
-  if (::mkdtemp(path.data()) == nullptr) ThrowCannotWrite(target, direction, errno);
-  staging_ = path;
-  staging_parent_ = parent;
-  g_pending_folder.Set(staging_);
-  return staging_;
+  // name the writer is about to create. Its lock tells other runs that it is in use;
+  // between mkdtemp and flock another run may take it for a dead run's and remove it,
+  // so a folder that is gone once locked is made again.
+  for (int attempt = 0;; ++attempt) {
+    const CleanupSignalsHeld held;
+    std::string path = JoinPath(parent, std::string(kStagingPrefix) + "XXXXXX");
+    if (::mkdtemp(path.data()) == nullptr) ThrowCannotWrite(target, errno);
+    const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &st) == 0 && st.st_nlink > 0) {
+      staging_ = path;
+      staging_parent_ = parent;
+      staging_lock_ = lock;
+      g_pending_folder.Set(staging_);
+      return staging_;
+    }
+    const int err = lock < 0 ? errno : EAGAIN;
+    if (lock >= 0) ::close(lock);
+    ::rmdir(path.c_str());
+    if (attempt == 3) ThrowCannotWrite(target, err);
+  }
 }
 
 void WholeFileWriter::Write(const std::string& target, Direction direction) {
-  // Renaming would replace a read-only file too, as its folder is writable; the writer
-  // opening it in place would be refused, so refuse it here the same way.
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    ThrowCannotWrite(target, direction, errno);
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
+    // The rename would put a file in the place of a device, a FIFO or a socket
+    // (/dev/null, run as root): a picture is only written as a regular file.
+    if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, "Not a regular file");
+    // Renaming would replace a read-only file too, as its folder is writable; the writer
+    // opening it in place would be refused, so refuse it here the same way.
+    if (::access(target.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
   }
-  // The writer creates a new file rather than truncating one: on ext4, closing a file
-  // that was truncated starts its write-back at once, which costs about a tenth of a
-  // batch's time.
-  StagedFile file(JoinPath(StagingFor(target, direction), ExtractFileName(target)));
+  // The file is created here rather than by the writer, to learn why it cannot be: the
+  // writers' own messages do not say. The writer then writes into the empty file; on
+  // ext4 that costs nothing extra, unlike truncating a file that holds data, whose
+  // write-back closing would start at once.
+  StagedFile file(JoinPath(StagingFor(target), ExtractFileName(target)));
+  const int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowCannotWrite(target, errno);
+  ::close(fd);
   try {
     SaveTarget(file.path(), direction);
-  } catch (const FileCreateError&) {
-    throw FileCreateError(target);  // the user knows the file by the target's name
+  } catch (const Error& e) {
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.what());
   }
-  if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, direction, errno);
+  if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, errno);
   file.Moved();
 }
 
 void InstallInterruptCleanup() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+  // A write past a file-size limit (ulimit -f) fails with EFBIG instead of ending the
+  // run: that output fails with its message and the other files are still converted.
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (const int sig : kCleanupSignals) {
     struct sigaction old {};
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

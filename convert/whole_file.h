@@ -2,8 +2,10 @@
 // Writing output files whole or not at all. The writer creates each file under its own
 // name in a private folder made beside the targets; a rename then moves it over the
 // target in one step. A failing or interrupted run never leaves a cut-short target or
-// damages an existing one.
+// damages an existing one. A run ended where it cannot clean up (SIGKILL) leaves its
+// private folder; the next run that writes into that folder removes it.
 
+#include <set>
 #include <string>
 
 #include "conversion.h"
@@ -18,23 +20,27 @@ class WholeFileWriter {
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   // Writes the picture store to target with the direction's writer (SaveANI or
-  // SaveBMP). Throws what that writer would throw for target: an existing target that
-  // may not be written, or a folder where no file can be created, fails as the writer
-  // fails on it.
+  // SaveBMP). An existing target that may not be written fails as it would for the
+  // writer. Throws Error "cannot write TARGET: CAUSE", the cause in words ("Permission
+  // denied", "No such folder", "Disk full", ...).
   void Write(const std::string& target, Direction direction);
 
  private:
-  // The private folder inside target's folder, made on first use there.
-  const std::string& StagingFor(const std::string& target, Direction direction);
+  // The private folder inside target's folder, made on first use there, after the
+  // folders of dead runs there are removed.
+  const std::string& StagingFor(const std::string& target);
   void RemoveStaging();
 
   std::string staging_parent_;  // the folder that staging_ is in
   std::string staging_;         // empty while there is none
+  int staging_lock_ = -1;       // staging_ opened and locked while it exists
+  std::set<std::string> swept_;  // folders already cleared of dead runs' folders
 };
 
-// Removes the file being written and the private folder when the process is ended by
-// SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGXFSZ (a file-size limit reached while
-// writing), then ends it by the same signal.
+// Ignores SIGXFSZ, so that a file-size limit fails one write. Removes the file being
+// written and the private folder when the process is ended by SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF, then ends it by the
+// same signal.
 void InstallInterruptCleanup();
 
 }  // namespace kelvane

@@ -94,15 +94,15 @@ void Bitmap::SaveToFile(const std::string& name) const {
   std::vector<std::uint8_t>& bytes = scratch.bytes();
   EncodeBmp(width_, height_, pixels_.get(), bytes);
   BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.ok()) throw FileCreateError(name);
+  if (!file.ok()) throw FileCreateError(name, errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw StreamWriteError();
+    if (n <= 0) throw StreamWriteError(n < 0 ? errno : 0);
     done += std::size_t(n);
   }
-  if (!file.Close()) throw StreamWriteError();
+  if (!file.Close()) throw StreamWriteError(errno);
 }
 
 }  // namespace kelvane

@@ -2,7 +2,7 @@
 
 namespace kelvane {
 
-InOutError::InOutError(int code) : Error(MessageFor(code)), code_(code) {}
+InOutError::InOutError(int code, int system_error) : Error(MessageFor(code), system_error), code_(code) {}
 
 std::string InOutError::MessageFor(int code) {
   switch (code) {
@@ -17,9 +17,10 @@ std::string InOutError::MessageFor(int code) {
 }
 
 FileOpenError::FileOpenError(const std::string& name) : Error("Cannot open file " + name) {}
-FileCreateError::FileCreateError(const std::string& name) : Error("Cannot create file " + name) {}
+FileCreateError::FileCreateError(const std::string& name, int system_error)
+    : Error("Cannot create file " + name, system_error) {}
 StreamReadError::StreamReadError() : Error("Stream read error") {}
-StreamWriteError::StreamWriteError() : Error("Stream write error") {}
+StreamWriteError::StreamWriteError(int system_error) : Error("Stream write error", system_error) {}
 InvalidGraphic::InvalidGraphic() : Error("Bitmap image is not valid") {}
 OutOfResources::OutOfResources() : Error("Out of system resources") {}
 

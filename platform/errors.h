@@ -9,14 +9,22 @@ namespace kelvane {
 
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // system_error: the system's error number behind the failure, when there is one. It
+  // is not part of the message, which keeps the run-time's wording; a caller that says
+  // more about a failure (the converter names the output and the cause) reads it.
+  explicit Error(const std::string& message, int system_error = 0)
+      : std::runtime_error(message), system_error_(system_error) {}
+  int system_error() const noexcept { return system_error_; }
+
+ private:
+  int system_error_;
 };
 
 // A failed operation on a file of 2-byte records, with its numeric code
 // (2 "File not found", 100 "Read beyond end of file", ...).
 class InOutError : public Error {
  public:
-  explicit InOutError(int code);
+  explicit InOutError(int code, int system_error = 0);
   int code() const noexcept { return code_; }
   static std::string MessageFor(int code);
 
@@ -33,7 +41,7 @@ class FileOpenError : public Error {
 // "Cannot create file %s"
 class FileCreateError : public Error {
  public:
-  explicit FileCreateError(const std::string& name);
+  explicit FileCreateError(const std::string& name, int system_error = 0);
 };
 
 // "Stream read error"
@@ -45,7 +53,7 @@ class StreamReadError : public Error {
 // "Stream write error"
 class StreamWriteError : public Error {
  public:
-  StreamWriteError();
+  explicit StreamWriteError(int system_error = 0);
 };
 
 // "Bitmap image is not valid"

@@ -63,15 +63,24 @@ void WordFile::RequireOpen() const {
 
 void WordFile::Reset() {
   Close();
-  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InOutError(OpenErrorCode(errno, name_, false));
-  // Linux lets a folder be opened for reading; the run-time refuses it.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. Only a
+  // regular file is a picture file: the run-time refuses a folder, a FIFO, a socket or
+  // a device as it refuses any name it cannot open as a file, with "File access denied".
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     const int err = errno;
-    ::close(fd);
-    throw InOutError(S_ISDIR(st.st_mode) ? kAccessDenied : err);
+    // A socket, or a device with nothing behind it, refuses open() itself.
+    if (err == ENXIO || err == ENODEV) throw InOutError(kAccessDenied, err);
+    throw InOutError(OpenErrorCode(err, name_, false), err);
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISREG(st.st_mode) ? errno : EACCES;
+    ::close(fd);
+    throw InOutError(err == EACCES ? kAccessDenied : err, err);
+  }
+  // Reads of a regular file never wait anyway; clear the flag so that they stay plain.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   writing_ = false;
   buffer_.resize(kBufferBytes);
@@ -81,7 +90,10 @@ void WordFile::Reset() {
 void WordFile::Rewrite() {
   Close();
   const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw InOutError(OpenErrorCode(errno, name_, true));
+  if (fd < 0) {
+    const int err = errno;
+    throw InOutError(OpenErrorCode(err, name_, true), err);
+  }
   fd_ = fd;
   writing_ = true;
   buffer_.resize(kBufferBytes);
@@ -98,7 +110,7 @@ void WordFile::Fill() {
     const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw InOutError(errno);
+      throw InOutError(errno, errno);
     }
     if (n == 0) break;
     end_ += std::size_t(n);
@@ -188,7 +200,7 @@ void WordFile::Flush() {
       if (errno == EINTR) continue;
       const int err = errno;
       end_ = 0;
-      throw InOutError(WriteErrorCode(err));
+      throw InOutError(WriteErrorCode(err), err);
     }
     if (n == 0) {
       end_ = 0;
@@ -202,19 +214,24 @@ void WordFile::Flush() {
 void WordFile::Close() {
   if (fd_ < 0) return;
   int code = 0;
+  int err = 0;
   if (writing_) {
     try {
       Flush();
     } catch (const InOutError& e) {
       code = e.code();
+      err = e.system_error();
     }
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && code == 0 && writing_ && errno != EINTR) code = WriteErrorCode(errno);
+  if (::close(fd) != 0 && code == 0 && writing_ && errno != EINTR) {
+    err = errno;
+    code = WriteErrorCode(err);
+  }
   buffer_.clear();
   buffer_.shrink_to_fit();
-  if (code != 0) throw InOutError(code);
+  if (code != 0) throw InOutError(code, err);
 }
 
 }  // namespace kelvane

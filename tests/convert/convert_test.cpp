@@ -2,11 +2,15 @@
 // of the files it writes or leaves alone.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -94,7 +98,10 @@ void ExpectFiles(const TempDir& dir, const After& after) {
 void ExpectNoHiddenFiles(const TempDir& dir, const Files& made = {}) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
-    const auto is_made = [&name](const auto& file) { return file.first == name; };
+    // A dead run's private folder that the row made must still be gone afterwards.
+    const auto is_made = [&name](const auto& file) {
+      return file.first == name && name.find(".kelvane-convert-") == std::string::npos;
+    };
     if (std::any_of(made.begin(), made.end(), is_made)) continue;
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
   }
@@ -104,6 +111,7 @@ struct Row {
   std::string what = {};
   Files files = {};
   std::vector<std::pair<std::string, std::string>> links = {};  // link name, what it points to
+  std::vector<std::string> fifos = {};
   std::vector<std::string> args = {};
   int status = 0;
   std::string out = {};               // matched as by Matches
@@ -228,16 +236,33 @@ std::vector<Row> Rows() {
        .status = 1,
        .err = {"kelvane-convert: odd.ani: Read beyond end of file"},
        .after = {{"odd.bmp", kOld}}},
+      // A failing output is named with what went wrong, under its source's name.
       {.what = "missing_output_folder_ani",
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "ani", "--output-dir", "nowhere", "pic.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: pic.bmp: Invalid filename"}},
+       .err = {"kelvane-convert: pic.bmp: cannot write nowhere/pic.ani: No such folder"}},
       {.what = "missing_output_folder_bmp",
        .files = {{"pic.ani", kAni}},
        .args = {"--to", "bmp", "--output-dir", "nowhere", "pic.ani"},
        .status = 1,
-       .err = {"kelvane-convert: pic.ani: Cannot create file nowhere/pic.bmp"}},
+       .err = {"kelvane-convert: pic.ani: cannot write nowhere/pic.bmp: No such folder"}},
+      {.what = "output_folder_is_a_file",
+       .files = {{"pic.bmp", kBmp}, {"out", kOld}},
+       .args = {"--to", "ani", "--output-dir", "out", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: cannot write out/pic.ani: A part of the path is not a folder"},
+       .after = {{"out", kOld}}},
+      {.what = "output_name_too_long_ani",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-o", std::string(300, 'n') + ".ani", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: cannot write " + std::string(300, 'n') + ".ani: File name too long"}},
+      {.what = "output_name_too_long_bmp",
+       .files = {{"pic.ani", kAni}},
+       .args = {"--to", "bmp", "-o", std::string(300, 'n') + ".bmp", "pic.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.ani: cannot write " + std::string(300, 'n') + ".bmp: File name too long"}},
       {.what = "two_sources_with_one_output",
        .files = {{"a/", {}}, {"b/", {}}, {"out/", {}}, {"a/p.bmp", kBmp}, {"b/p.bmp", Text("no bitmap at all")}},
        .args = {"--to", "ani", "--output-dir", "out", "a/p.bmp", "b/p.bmp"},
@@ -249,7 +274,12 @@ std::vector<Row> Rows() {
        .files = {{"pic.bmp", kBmp}, {"out/", {}}},
        .args = {"--to", "ani", "-o", "out", "pic.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: pic.bmp: File access denied"}},
+       .err = {"kelvane-convert: pic.bmp: cannot write out: Is a folder"}},
+      {.what = "output_is_a_folder_bmp",
+       .files = {{"pic.ani", kAni}, {"out/", {}}, {"out/keep", kOld}},
+       .args = {"--to", "bmp", "-o", "out", "pic.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.ani: cannot write out: Is a folder"}},
       {.what = "output_names_the_file",
        .files = {{"pic.ani", kAni}, {"out/", {}}},
        .args = {"--to", "bmp", "-o", "out/x.bmp", "pic.ani"},
@@ -311,12 +341,13 @@ std::vector<Row> Rows() {
        .after = {{"pic.ani", kBmpAsAni}}},
 
       // An output that would be its own input is never written.
-      {.what = "skip_own_name",
+      {.what = "skip_own_name",  // and pic.ani's output would be pic.bmp, a source: not written
        .files = {{"pic.bmp", kBmp}, {"pic.ani", kAni}},
        .args = {"--to", "bmp", "pic.bmp", "pic.ani"},
-       .out = "pic.ani -> pic.bmp\n",  // the file named first was skipped, not converted
-       .err = {"kelvane-convert: pic.bmp: warning: *"},
-       .after = {{"pic.bmp", kAniAsBmp}}},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: warning: the output would be the input itself; skipped",
+               "kelvane-convert: pic.ani: its output pic.bmp is a source of this run too; not written"},
+       .after = {{"pic.bmp", kBmp}, {"pic.ani", kAni}}},
       {.what = "skip_output_spelt_otherwise",
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "ani", "-o", "./pic.bmp", "pic.bmp"},
@@ -328,6 +359,83 @@ std::vector<Row> Rows() {
        .args = {"--to", "bmp", "--output-dir", "alias", "pics/x.bmp"},
        .err = {"kelvane-convert: pics/x.bmp: warning: *"},
        .after = {{"pics/x.bmp", kBmp}}},
+
+      // No output replaces a file that the run reads, whichever of the two comes first.
+      {.what = "output_is_a_later_source_bmp",
+       .files = {{"photo.bmp", kBmp}, {"photo.ani", kAni}},
+       .args = {"--to", "bmp", "photo.ani", "photo.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: photo.ani: its output photo.bmp is a source of this run too; not written",
+               "kelvane-convert: photo.bmp: warning: *"},
+       .after = {{"photo.bmp", kBmp}, {"photo.ani", kAni}}},
+      {.what = "output_is_a_later_source_ani",
+       .files = {{"photo.bmp", kBmp}, {"photo.ani", kBmp}},
+       .args = {"--to", "ani", "photo.bmp", "photo.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: photo.bmp: its output photo.ani is a source of this run too; not written",
+               "kelvane-convert: photo.ani: warning: *"},
+       .after = {{"photo.ani", kBmp}}},
+      {.what = "output_is_another_source_by_link",  // pic.ani is other.bmp under another name
+       .files = {{"pic.bmp", kBmp}, {"other.bmp", kBmp}},
+       .links = {{"pic.ani", "other.bmp"}},
+       .args = {"--to", "ani", "pic.bmp", "other.bmp"},
+       .status = 1,
+       .out = "other.bmp -> other.ani\n",
+       .err = {"kelvane-convert: pic.bmp: its output pic.ani is the same file as the source other.bmp; not written"},
+       .after = {{"other.bmp", kBmp}, {"other.ani", kBmpAsAni}}},
+      {.what = "output_dir_holds_a_source",
+       .files = {{"a/", {}}, {"b/", {}}, {"a/p.bmp", kBmp}, {"b/p.ani", kBmp}},
+       .args = {"--to", "ani", "--output-dir", "b", "a/p.bmp", "b/p.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: a/p.bmp: its output b/p.ani is a source of this run too; not written",
+               "kelvane-convert: b/p.ani: warning: *"},
+       .after = {{"b/p.ani", kBmp}}},
+
+      // Only regular files are read, and none of them blocks the run.
+      {.what = "fifo_source_ani",  // would wait for a writer forever
+       .fifos = {"p.ani"},
+       .args = {"--to", "bmp", "p.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: p.ani: File access denied"},
+       .after = {{"p.bmp", std::nullopt}}},
+      {.what = "fifo_output",  // not replaced by a file, and not waited for
+       .files = {{"pic.ani", kAni}},
+       .fifos = {"out.bmp"},
+       .args = {"--to", "bmp", "-o", "out.bmp", "pic.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.ani: cannot write out.bmp: Not a regular file"}},
+      {.what = "device_source_ani",  // as the BMP reader refuses it
+       .args = {"--to", "bmp", "-o", "x.bmp", "/dev/urandom"},
+       .status = 1,
+       .err = {"kelvane-convert: /dev/urandom: File access denied"},
+       .after = {{"x.bmp", std::nullopt}}},
+
+      // A run ended by SIGKILL leaves its private folder, with what it was writing; the
+      // next run into that folder removes it (the test checks no hidden file is left).
+      {.what = "dead_runs_folder_removed",
+       .files = {{".kelvane-convert-Ab12Cd/", {}}, {".kelvane-convert-Ab12Cd/pic.ani", Text("cut sh")}, {"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "pic.bmp"},
+       .out = "pic.bmp -> pic.ani\n",
+       .after = {{"pic.ani", kBmpAsAni}}},
+      {.what = "dead_runs_folder_removed_in_output_dir",
+       .files = {{"out/", {}}, {"out/.kelvane-convert-xyzXYZ/", {}}, {"out/.kelvane-convert-xyzXYZ/p.bmp", kOld}, {"p.ani", kAni}},
+       .args = {"--to", "bmp", "-q", "--output-dir", "out", "p.ani"},
+       .after = {{"out/p.bmp", kAniAsBmp}}},
+
+      // Control characters in names are escaped, so that each message is one line.
+      {.what = "control_characters_in_names",
+       .files = {{"a\nb.bmp", kBmp}, {"bad\n.bmp", Text("no bitmap at all")}},
+       .args = {"--to", "ani", "a\nb.bmp", "bad\n.bmp", "gone\t.bmp"},
+       .status = 1,
+       .out = "$'a\\nb.bmp' -> $'a\\nb.ani'\n",
+       .err = {"kelvane-convert: $'bad\\n.bmp': Bitmap image is not valid",
+               "kelvane-convert: $'gone\\t.bmp': Cannot open file $'gone\\t.bmp'"},
+       .after = {{"a\nb.ani", kBmpAsAni}, {"bad\n.ani", std::nullopt}}},
+      {.what = "control_characters_in_output_name",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "--output-dir", "no\x1b[2Jwhere", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: cannot write $'no\\033[2Jwhere/pic.ani': No such folder"}},
   };
 }
 
@@ -338,21 +446,37 @@ TEST_P(ConvertRun, StatusMessagesAndFiles) {
   TempDir dir;
   MakeFiles(dir, row.files);
   for (const auto& [link, to] : row.links) std::filesystem::create_directory_symlink(to, dir / link);
+  for (const std::string& fifo : row.fifos) ASSERT_EQ(::mkfifo((dir / fifo).c_str(), 0666), 0);
 
-  const RunResult result = RunConvert(dir.path(), row.args);
+  const RunResult result = RunConvert(dir.path(), row.args, {.timeout_seconds = 20});
 
+  EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, row.status) << result.err;
   EXPECT_TRUE(Matches(result.out, row.out)) << result.out;
   ExpectLines(result.err, row.err);
   ExpectFiles(dir, row.after);
   ExpectNoHiddenFiles(dir, row.files);
+  for (const std::string& fifo : row.fifos) {
+    struct stat st {};
+    EXPECT_TRUE(::lstat((dir / fifo).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << fifo;
+  }
+  // Every file the row made and does not expect to change is as it was.
+  for (const auto& [name, bytes] : row.files) {
+    const bool expected_elsewhere = std::any_of(row.after.begin(), row.after.end(), [&](const auto& a) { return a.first == name; });
+    if (name.ends_with("/") || name.starts_with(".kelvane-convert-") || name.find("/.kelvane-convert-") != std::string::npos ||
+        expected_elsewhere) {
+      continue;
+    }
+    ASSERT_TRUE(FileExists(dir / name)) << name;
+    EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConvertRun, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.what; });
 
 // Nothing in a folder is passed over in silence: a name there that cannot be followed (a
-// dangling link, a loop of links) fails just as it does when named as a FILE, with the
+// dangling link, a loop of links) or is no file (a FIFO) fails just as it does when named as a FILE, with the
 // same message and exit status, and the other files are still converted.
 TEST(ConvertFolder, NamesThatCannotBeFollowedFailAsNamedFilesDo) {
   struct Case {
@@ -366,16 +490,20 @@ TEST(ConvertFolder, NamesThatCannotBeFollowedFailAsNamedFilesDo) {
     WriteBytes(dir / ("pics/good" + c.ext), c.source);
     std::filesystem::create_symlink("missing" + c.ext, dir / ("pics/dangling" + c.ext));
     std::filesystem::create_symlink("loop" + c.ext, dir / ("pics/loop" + c.ext));
+    ASSERT_EQ(::mkfifo((dir / ("pics/pipe" + c.ext)).c_str(), 0666), 0);
 
-    const RunResult by_folder = RunConvert(dir.path(), {"--to", c.to, "pics"});
-    const RunResult by_name = RunConvert(
-        dir.path(), {"--to", c.to, "pics/dangling" + c.ext, "pics/good" + c.ext, "pics/loop" + c.ext});
+    const RunResult by_folder = RunConvert(dir.path(), {"--to", c.to, "pics"}, {.timeout_seconds = 20});
+    const RunResult by_name = RunConvert(dir.path(),
+                                         {"--to", c.to, "pics/dangling" + c.ext, "pics/good" + c.ext,
+                                          "pics/loop" + c.ext, "pics/pipe" + c.ext},
+                                         {.timeout_seconds = 20});
 
     EXPECT_EQ(by_folder.status, 1);
     EXPECT_EQ(by_name.status, 1);
     EXPECT_EQ(by_folder.err, by_name.err);
     ExpectLines(by_folder.err, {"kelvane-convert: pics/dangling" + c.ext + ": *",
-                                "kelvane-convert: pics/loop" + c.ext + ": *"});
+                                "kelvane-convert: pics/loop" + c.ext + ": *",
+                                "kelvane-convert: pics/pipe" + c.ext + ": *"});
     EXPECT_EQ(by_folder.out, "pics/good" + c.ext + " -> pics/good." + c.to + "\n");
     EXPECT_EQ(by_folder.out, by_name.out);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / ("pics/dangling" + c.ext)));
@@ -401,39 +529,154 @@ const std::vector<Direction> kDirections = {
     {"bmp", "pic.ani", Ani(AniWords(128 * 8)), "pic.bmp"},   // 3,126 bytes of BMP
 };
 
+// A file-size limit fails that one output, whether or not the caller ignores SIGXFSZ:
+// the run is not ended by the signal, and the target stays as it was.
 TEST(ConvertWrite, FailingWriteLeavesTargetAsItWas) {
   for (const Direction& d : kDirections) {
     for (bool target_exists : {true, false}) {
-      SCOPED_TRACE(d.target + (target_exists ? " existing" : " new"));
-      TempDir dir;
-      WriteBytes(dir / d.source, d.source_bytes);
-      if (target_exists) WriteBytes(dir / d.target, kOld);
+      for (bool ignored : {true, false}) {
+        SCOPED_TRACE(d.target + (target_exists ? " existing" : " new") + (ignored ? ", SIGXFSZ ignored" : ""));
+        TempDir dir;
+        WriteBytes(dir / d.source, d.source_bytes);
+        if (target_exists) WriteBytes(dir / d.target, kOld);
 
-      const RunResult result = RunConvert(dir.path(), {"--to", d.to, d.source},
-                                          {.max_file_bytes = kWriteLimit, .ignore_file_size_signal = true});
+        const RunResult result = RunConvert(dir.path(), {"--to", d.to, d.source},
+                                            {.max_file_bytes = kWriteLimit, .ignore_file_size_signal = ignored});
 
-      EXPECT_EQ(result.status, 1);
-      ExpectLines(result.err, {"kelvane-convert: " + d.source + ": *"});
-      ExpectFiles(dir, {{d.target, target_exists ? std::optional(kOld) : std::nullopt}});
-      ExpectNoHiddenFiles(dir);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 1);
+        ExpectLines(result.err, {"kelvane-convert: " + d.source + ": cannot write " + d.target + ": File too large"});
+        ExpectFiles(dir, {{d.target, target_exists ? std::optional(kOld) : std::nullopt}, {d.source, d.source_bytes}});
+        ExpectNoHiddenFiles(dir);  // the half-written file was removed
+      }
     }
   }
 }
 
-TEST(ConvertWrite, RunKilledMidWriteLeavesTargetAsItWas) {
+// ulimit -f in a batch: the file before the large one keeps its line, the large one
+// fails with its message, the one after it is still converted.
+TEST(ConvertWrite, FileSizeLimitFailsOneFileOfABatch) {
   for (const Direction& d : kDirections) {
-    for (bool target_exists : {true, false}) {
-      SCOPED_TRACE(d.target + (target_exists ? " existing" : " new"));
-      TempDir dir;
-      WriteBytes(dir / d.source, d.source_bytes);
-      if (target_exists) WriteBytes(dir / d.target, kOld);
+    SCOPED_TRACE(d.to);
+    TempDir dir;
+    const Bytes small = d.to == "ani" ? kBmp : kAni;
+    WriteBytes(dir / ("a" + d.source), small);
+    WriteBytes(dir / ("b" + d.source), d.source_bytes);
+    WriteBytes(dir / ("c" + d.source), small);
 
-      const RunResult result = RunConvert(dir.path(), {"--to", d.to, d.source}, {.max_file_bytes = kWriteLimit});
+    const RunResult result =
+        RunConvert(dir.path(), {"--to", d.to, "a" + d.source, "b" + d.source, "c" + d.source}, {.max_file_bytes = kWriteLimit});
 
-      EXPECT_EQ(result.signal, SIGXFSZ);
-      ExpectFiles(dir, {{d.target, target_exists ? std::optional(kOld) : std::nullopt}});
-      ExpectNoHiddenFiles(dir);  // the half-written file was removed on the way out
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "a" + d.source + " -> a" + d.target + "\nc" + d.source + " -> c" + d.target + "\n");
+    ExpectLines(result.err, {"kelvane-convert: b" + d.source + ": cannot write b" + d.target + ": File too large"});
+    ExpectFiles(dir, {{"b" + d.target, std::nullopt}, {"b" + d.source, d.source_bytes}});
+    ExpectNoHiddenFiles(dir);
+  }
+}
+
+// A folder of large pictures, so that a signal sent after the first converted file
+// lands while later ones are being read or written.
+struct KilledBatch {
+  static constexpr int kFiles = 24;
+  const Bytes source = Bmp24(Gradient(255, 255));
+  const Bytes output = Ani(WordsOf(Gradient(255, 255)));
+
+  void Make(const TempDir& dir) const {
+    std::filesystem::create_directory(dir / "pics");
+    for (int i = 0; i < kFiles; ++i) {
+      WriteBytes(dir / Name(i, ".bmp"), source);
+      if (i % 2 == 0) WriteBytes(dir / Name(i, ".ani"), kOld);  // an old output to replace
     }
+  }
+  static std::string Name(int i, const std::string& extension) {
+    return "pics/p" + std::to_string(100 + i) + extension;
+  }
+  // Every output is the old file or the new one, whole; every source is as it was.
+  void ExpectWholeFiles(const TempDir& dir) const {
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_EQ(ReadBytes(dir / Name(i, ".bmp")), source) << i;
+      const std::string out = dir / Name(i, ".ani");
+      if (!FileExists(out)) {
+        EXPECT_NE(i % 2, 0) << i;
+        continue;
+      }
+      const Bytes bytes = ReadBytes(out);
+      EXPECT_TRUE(bytes == output || (i % 2 == 0 && bytes == kOld)) << i;
+    }
+  }
+};
+
+TEST(ConvertKilled, NextRunLeavesNothingOfAKilledRun) {
+  const KilledBatch batch;
+  for (const int sig : {SIGKILL, SIGQUIT, SIGINT, SIGTERM}) {
+    for (const int delay_us : {0, 300, 1500}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(delay_us) + " us");
+      // On a busy machine the batch may end before the signal is sent; then it runs
+      // again in a fresh folder, a few times at most.
+      std::optional<TempDir> dir;
+      RunResult killed;
+      for (int attempt = 0; attempt < 5 && killed.signal != sig; ++attempt) {
+        dir.emplace();
+        batch.Make(*dir);
+        killed = RunConvert(dir->path(), {"--to", "ani", "pics"},
+                            {.kill_signal = sig, .kill_after_lines = 1, .kill_delay_us = delay_us});
+      }
+      EXPECT_EQ(killed.signal, sig) << killed.err;
+      batch.ExpectWholeFiles(*dir);
+      if (sig != SIGKILL) ExpectNoHiddenFiles(*dir);  // cleaned up on the way out
+
+      // The next run into the folder converts one file there and removes what is left.
+      const RunResult next = RunConvert(dir->path(), {"--to", "ani", "-q", KilledBatch::Name(0, ".bmp")});
+      EXPECT_EQ(next.status, 0) << next.err;
+      ExpectNoHiddenFiles(*dir);
+      batch.ExpectWholeFiles(*dir);
+    }
+  }
+}
+
+// A folder of a run that is still going is locked, and is left alone.
+TEST(ConvertKilled, LiveRunsFolderIsLeftAlone) {
+  TempDir dir;
+  WriteBytes(dir / "pic.bmp", kBmp);
+  std::filesystem::create_directory(dir / ".kelvane-convert-Live01");
+  WriteBytes(dir / ".kelvane-convert-Live01/pic.ani", kOld);
+  const int lock = ::open((dir / ".kelvane-convert-Live01").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  const RunResult result = RunConvert(dir.path(), {"--to", "ani", "pic.bmp"});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  ExpectFiles(dir, {{".kelvane-convert-Live01/pic.ani", kOld}, {"pic.ani", kBmpAsAni}});
+  ::close(lock);
+}
+
+// A full file system, in blocks or in inodes, is "Disk full". Needs a small tmpfs; a
+// machine where this process may not mount one skips the test.
+TEST(ConvertWrite, FullFileSystemIsDiskFull) {
+  struct Case {
+    std::string what;
+    std::string mount_options;
+    bool old_target;
+  };
+  for (const Case& c : {Case{"no free blocks", "size=16k", true}, Case{"no free inodes", "size=1m,nr_inodes=2", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir / "pic.bmp", Bmp24(Gradient(255, 255)));
+    std::filesystem::create_directory(dir / "small");
+    if (::mount("tmpfs", (dir / "small").c_str(), "tmpfs", 0, c.mount_options.c_str()) != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    if (c.old_target) WriteBytes(dir / "small/pic.ani", kOld);
+
+    const RunResult result = RunConvert(dir.path(), {"--to", "ani", "--output-dir", "small", "pic.bmp"});
+
+    EXPECT_EQ(result.status, 1);
+    ExpectLines(result.err, {"kelvane-convert: pic.bmp: cannot write small/pic.ani: Disk full"});
+    ExpectFiles(dir, {{"small/pic.ani", c.old_target ? std::optional(kOld) : std::nullopt}});
+    ExpectNoHiddenFiles(dir);
+    ::umount((dir / "small").c_str());
   }
 }
 
@@ -486,18 +729,21 @@ TEST_P(ConvertRefused, ReportsWritersMessage) {
   });
 
   EXPECT_EQ(outcome, "1\nkelvane-convert: " + source + ": " + r.message + "\n");
-  ExpectFiles(dir, {{target, r.read_only_target ? std::optional(kOld) : std::nullopt}});
+  ExpectFiles(dir, {{target, r.read_only_target ? std::optional(kOld) : std::nullopt}, {source, r.source_bytes}});
   ExpectNoHiddenFiles(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConvertRefused,
     testing::Values(
-        Refusal{"read_only_ani", "shared", "ani", "pic.bmp", kBmp, "pic.ani", true, "File access denied"},
-        Refusal{"read_only_bmp", "shared", "bmp", "pic.ani", kAni, "pic.bmp", true, "Cannot create file shared/pic.bmp"},
-        Refusal{"locked_folder_ani", "locked", "ani", "pic.bmp", kBmp, "pic.ani", false, "File access denied"},
+        Refusal{"read_only_ani", "shared", "ani", "pic.bmp", kBmp, "pic.ani", true,
+                "cannot write shared/pic.ani: Permission denied"},
+        Refusal{"read_only_bmp", "shared", "bmp", "pic.ani", kAni, "pic.bmp", true,
+                "cannot write shared/pic.bmp: Permission denied"},
+        Refusal{"locked_folder_ani", "locked", "ani", "pic.bmp", kBmp, "pic.ani", false,
+                "cannot write locked/pic.ani: Permission denied"},
         Refusal{"locked_folder_bmp", "locked", "bmp", "pic.ani", kAni, "pic.bmp", false,
-                "Cannot create file locked/pic.bmp"}),
+                "cannot write locked/pic.bmp: Permission denied"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.what; });
 
 }  // namespace

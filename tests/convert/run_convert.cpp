@@ -7,18 +7,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace kelvane::test {
 
 namespace {
 
-void ReadBoth(int out_fd, int err_fd, std::string& out, std::string& err) {
+using Clock = std::chrono::steady_clock;
+
+// Collects both streams until the child closes them; sends the limits' signal on the
+// way, and SIGKILL when the time is up.
+void ReadBoth(pid_t pid, int out_fd, int err_fd, const RunLimits& limits, RunResult& result) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
+  std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
+  bool signalled = false;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.timeout_seconds);
   while (open_fds > 0) {
-    if (::poll(fds, 2, -1) < 0) throw std::runtime_error("poll failed");
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);
+      result.timed_out = true;
+      for (pollfd& p : fds) {
+        if (p.fd >= 0) ::close(p.fd);
+      }
+      return;
+    }
+    if (::poll(fds, 2, int(left)) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buf[4096];
@@ -30,6 +48,12 @@ void ReadBoth(int out_fd, int err_fd, std::string& out, std::string& err) {
         fds[i].fd = -1;
         --open_fds;
       }
+    }
+    if (limits.kill_signal != 0 && !signalled &&
+        std::count(result.out.begin(), result.out.end(), '\n') >= limits.kill_after_lines) {
+      if (limits.kill_delay_us > 0) ::usleep(useconds_t(limits.kill_delay_us));
+      ::kill(pid, limits.kill_signal);
+      signalled = true;
     }
   }
 }
@@ -53,6 +77,8 @@ RunResult RunConvert(const std::string& cwd, const std::vector<std::string>& arg
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::signal(SIGXFSZ, limits.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
     std::string program = KELVANE_CONVERT;
@@ -66,7 +92,7 @@ RunResult RunConvert(const std::string& cwd, const std::vector<std::string>& arg
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   RunResult result;
-  ReadBoth(out_pipe[0], err_pipe[0], result.out, result.err);
+  ReadBoth(pid, out_pipe[0], err_pipe[0], limits, result);
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "ani_file.h"
@@ -164,6 +168,34 @@ TEST(AniFileTest, OpenFailuresCarryTheirCodeAndLeaveTheStore) {
     EXPECT_EQ(ImageHeight, 4);
     EXPECT_EQ(ImageBuf[0][0], kStale);
   }
+}
+
+// Only a regular file loads: a FIFO (which would wait for a writer forever), a socket
+// and devices are refused as a folder is, and the store keeps its picture. The loads run
+// in a child with an alarm, so that a load that waits fails this test alone.
+TEST(AniFileTest, NonFilesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.ani").c_str(), 0666), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "socket.ani";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& name : {dir / "fifo.ani", socket_path, std::string("/dev/null"), std::string("/dev/zero"),
+                                 std::string("/dev/urandom")}) {
+    SCOPED_TRACE(name);
+    const std::string outcome = test::InChild([&] {
+      ::alarm(10);
+      FillStore(kStale, 3, 4);
+      const std::string message = MessageOf([&] { LoadANI(name); });
+      const bool kept = ImageWidth == 3 && ImageHeight == 4 && ImageBuf[0][0] == kStale;
+      return message + (kept ? "" : "; store changed");
+    });
+    EXPECT_EQ(outcome, "File access denied");
+  }
+  ::close(listener);
 }
 
 TEST(AniFileTest, ReadOnlyFileLoadsButIsNotOverwritten) {

@@ -1,0 +1,19 @@
+#pragma once
+// Names as the converter prints them: a name with a control character in it (a newline,
+// say) would split its line in two or move the terminal's cursor, so it is printed in
+// the shell's $'...' quoting, as coreutils prints such names; every other name is
+// printed as it is.
+
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// name unchanged, or $'...' with the control characters, backslashes and quotes escaped.
+std::string QuoteName(std::string_view name);
+
+// text with each control character written as an escape (\n, \t, \033, ...), for
+// messages that may hold a name the converter did not quote itself.
+std::string EscapeControls(std::string_view text);
+
+}  // namespace kelvane
