@@ -1,0 +1,31 @@
+#include "picture_rows.h"
+
+#include <algorithm>
+
+namespace kelvane {
+
+PictureRows::PictureRows(int width, int height, TColor fill) : fill_(fill) {
+  picture_.width = width;
+  picture_.height = height;
+}
+
+TColor* PictureRows::Row(int y) {
+  auto& pixels = picture_.pixels;
+  const std::size_t width = std::size_t(picture_.width);
+  const std::size_t needed = (std::size_t(y) + 1) * width;
+  if (needed > pixels.size()) {
+    if (needed > pixels.capacity()) {
+      const std::size_t whole = std::size_t(picture_.height) * width;
+      pixels.reserve(std::min(whole, std::max(needed, 2 * pixels.capacity())));
+    }
+    pixels.resize(needed, fill_);
+  }
+  return pixels.data() + std::size_t(y) * width;
+}
+
+FullPicture PictureRows::Finish() {
+  Row(picture_.height - 1);
+  return std::move(picture_);
+}
+
+}  // namespace kelvane
