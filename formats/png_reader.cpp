@@ -40,6 +40,7 @@ class SpngContext {
 
 FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
   auto fail = [&](int error) { return PictureFileError::NotValid(name, "PNG", spng_strerror(error)); };
+  if (bytes.empty()) throw PictureFileError::NotValid(name, "PNG", "the file is empty");
   SpngContext png;
   spng_ctx* ctx = png.get();
   spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);
@@ -62,7 +63,11 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   PictureRows rows(width, int(ihdr.height), background);
   for (;;) {
     spng_row_info info{};
-    if (int e = spng_get_row_info(ctx, &info)) throw fail(e);
+    // The last rows may belong to passes that are empty in a small interlaced picture.
+    if (int e = spng_get_row_info(ctx, &info)) {
+      if (e == SPNG_EOI) break;
+      throw fail(e);
+    }
     const int status = spng_decode_row(ctx, scanline.data(), scanline.size());
     if (status != 0 && status != SPNG_EOI) throw fail(status);
     // An interlaced pass fills only its own columns of the row.
