@@ -146,6 +146,7 @@ class JpegDecompressor {
 
 FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
   static_cast<void>(background);  // JPEG has no alpha
+  if (bytes.empty()) throw PictureFileError::NotValid(name, "JPEG", "the file is empty");
   JpegJob job{bytes};
   auto fail = [&] { return PictureFileError::NotValid(name, "JPEG", job.message); };
   JpegDecompressor decompressor;
