@@ -59,6 +59,7 @@ int TransparentIndex(const GifByteType* block, int current) {
 }  // namespace
 
 FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+  if (bytes.empty()) throw PictureFileError::NotValid(name, "GIF", "the file is empty");
   MemoryInput input{bytes};
   int error = 0;
   GifDecoder decoder(DGifOpen(&input, ReadFromMemory, &error));
