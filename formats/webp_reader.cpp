@@ -54,6 +54,7 @@ void CompositeInPlace(FullPicture& picture, TColor background) {
 
 FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
   auto fail = [&](const char* what) { return PictureFileError::NotValid(name, "WebP", what); };
+  if (bytes.empty()) throw fail("the file is empty");
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) throw fail("library version mismatch");
   const VP8StatusCode header = WebPGetFeatures(bytes.data(), bytes.size(), &config.input);
