@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "gif_reader.h"
 #include "jpeg_reader.h"
 #include "picture_bytes.h"

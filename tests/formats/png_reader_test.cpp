@@ -123,6 +123,24 @@ TEST(PngReader, InterlacedPicturesWithEmptyPasses) {
   }
 }
 
+// Some encoders store all the data in one IDAT chunk: the limits on the chunks a
+// decoder keeps (text, profiles) must not apply to it.
+TEST(PngReader, OneLargeDataChunk) {
+  PngBuilder b;
+  b.width = 700;
+  b.height = 700;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 700 * 700 * 3; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    b.samples.push_back(seed >> 24);  // noise: incompressible
+  }
+  const Bytes png = b.Build();
+  ASSERT_GT(png.size(), std::size_t(1400000));
+  const FullPicture p = DecodePng(png, "big.png", 0);
+  EXPECT_EQ(p.At(699, 699), RGB(std::uint8_t(b.samples[b.samples.size() - 3]),
+                                std::uint8_t(b.samples[b.samples.size() - 2]), std::uint8_t(b.samples.back())));
+}
+
 TEST(PngReader, ReadsAFileByItsName) {
   test::TempDir dir;
   PngBuilder b;
