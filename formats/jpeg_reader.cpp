@@ -153,6 +153,15 @@ FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& n
   if (!decompressor.Create(job.message)) throw fail();
   if (DecodeRows(job, Stage::kHeader, decompressor.cinfo, decompressor.failure) == Stage::kFailed) throw fail();
   CheckPictureSize(name, "JPEG", job.width, job.height);
+  // Every 8 x 8 block of the picture costs at least one bit of coded data (its DC
+  // difference, even in a progressive file's first scan). A file shorter than that
+  // cannot hold its picture; it is refused before a progressive decoder takes memory
+  // for all of the picture's coefficients.
+  const std::int64_t blocks = (std::int64_t(job.width) + 7) / 8 * ((std::int64_t(job.height) + 7) / 8);
+  if (std::int64_t(bytes.size()) * 8 < blocks) {
+    throw PictureFileError::NotValid(name, "JPEG", "too short for a picture of " + std::to_string(job.width) +
+                                                       " x " + std::to_string(job.height) + " pixels");
+  }
   std::vector<std::uint8_t> scanline(std::size_t(job.width) * 3);
   PictureRows rows(job.width, job.height, RGB(0, 0, 0));
   job.rows = &rows;

@@ -3,7 +3,10 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "picture_bytes.h"
@@ -35,20 +38,28 @@ class AnimationDecoder {
   }
   AnimationDecoder(const AnimationDecoder&) = delete;
   AnimationDecoder& operator=(const AnimationDecoder&) = delete;
+  AnimationDecoder& operator=(AnimationDecoder&& other) noexcept {
+    std::swap(decoder_, other.decoder_);
+    return *this;
+  }
   WebPAnimDecoder* get() const { return decoder_; }
 
  private:
   WebPAnimDecoder* decoder_;
 };
 
-// The pixels hold RGBA bytes in place; each becomes its colour over the background.
-void CompositeInPlace(FullPicture& picture, TColor background) {
-  for (TColor& p : picture.pixels) {
-    std::uint8_t c[4];
-    std::memcpy(c, &p, 4);
-    p = Composite(c[0], c[1], c[2], c[3], background);
-  }
-}
+// Memory for the library's RGBA output, taken with malloc and never filled by us.
+class RgbaBuffer {
+ public:
+  explicit RgbaBuffer(std::size_t pixels) : bytes_(static_cast<std::uint8_t*>(std::malloc(pixels * 4))) {}
+  ~RgbaBuffer() { std::free(bytes_); }
+  RgbaBuffer(const RgbaBuffer&) = delete;
+  RgbaBuffer& operator=(const RgbaBuffer&) = delete;
+  std::uint8_t* get() const { return bytes_; }
+
+ private:
+  std::uint8_t* bytes_;
+};
 
 }  // namespace
 
@@ -61,11 +72,15 @@ FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& n
   if (header != VP8_STATUS_OK) throw fail(StatusText(header));
   CheckPictureSize(name, "WebP", config.input.width, config.input.height);
 
-  FullPicture picture;
-  picture.width = config.input.width;
-  picture.height = config.input.height;
-  const std::size_t size = std::size_t(picture.width) * std::size_t(picture.height);
-
+  const int width = config.input.width;
+  const int height = config.input.height;
+  const std::size_t size = std::size_t(width) * std::size_t(height);
+  // The library writes RGBA into memory taken, not filled: the system gives it pages
+  // only as rows are written, so a few bytes that claim a large picture and fail early
+  // cost little. The picture is made from it once the whole file has decoded.
+  RgbaBuffer rgba(config.input.has_animation ? 0 : size);
+  const std::uint8_t* decoded = nullptr;
+  AnimationDecoder animation(nullptr);
   if (config.input.has_animation) {
     // The first frame as shown on the animation's canvas (the demuxer's own
     // composition of its offset and blending; the canvas starts transparent).
@@ -74,28 +89,33 @@ FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& n
     if (!WebPAnimDecoderOptionsInit(&options)) throw fail("library version mismatch");
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
-    AnimationDecoder decoder(WebPAnimDecoderNew(&data, &options));
+    animation = AnimationDecoder(WebPAnimDecoderNew(&data, &options));
     std::uint8_t* frame = nullptr;
     int timestamp = 0;
-    if (decoder.get() == nullptr || !WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp)) {
+    if (animation.get() == nullptr || !WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp)) {
       throw fail("corrupt animation");
     }
-    picture.pixels.resize(size);
-    std::memcpy(picture.pixels.data(), frame, size * 4);
+    decoded = frame;
   } else {
-    // The library writes RGBA straight into the picture's memory, four bytes a pixel
-    // like the colour values that replace them.
-    picture.pixels.resize(size);
+    if (rgba.get() == nullptr) throw std::bad_alloc();
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
-    config.output.u.RGBA.stride = picture.width * 4;
+    config.output.u.RGBA.rgba = rgba.get();
+    config.output.u.RGBA.stride = width * 4;
     config.output.u.RGBA.size = size * 4;
     const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) throw fail(StatusText(status));
+    decoded = rgba.get();
   }
-  CompositeInPlace(picture, background);
+  FullPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t* c = decoded + 4 * i;
+    picture.pixels.push_back(Composite(c[0], c[1], c[2], c[3], background));
+  }
   return picture;
 }
 

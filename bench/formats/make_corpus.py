@@ -5,6 +5,7 @@ colour with grain like a photograph's, in each kind the readers handle, and a PN
 
     make_corpus.py FOLDER
 """
+import io
 import os
 import struct
 import sys
@@ -47,3 +48,13 @@ bomb = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compres
 os.makedirs(f"{folder}/bomb", exist_ok=True)
 with open(f"{folder}/bomb/bomb.png", "wb") as f:
     f.write(bomb)
+# Pictures within the limits that claim far more than their few bytes hold: 8192 x 8192
+# PNG and WebP files cut short after their first rows.
+ihdr = struct.pack(">IIBBBBB", 8192, 8192, 8, 2, 0, 0, 0)
+claims = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(24577) * 4, 9)[:-4])
+with open(f"{folder}/bomb/claims-8192.png", "wb") as f:
+    f.write(claims)
+tiny = io.BytesIO()
+Image.new("RGB", (8192, 8192), (10, 20, 30)).save(tiny, "webp", lossless=True)
+with open(f"{folder}/bomb/claims-8192.webp", "wb") as f:
+    f.write(tiny.getvalue()[:-8])

@@ -4,7 +4,8 @@
 # with djpeg's), then each tool decodes every file of a kind from memory, ROUNDS rounds
 # in one process, REPEAT times interleaved; the median processor time a round takes is
 # printed per kind, with its ratio to Pillow's. Last, the peak memory of reading a PNG
-# that claims 100,000 x 100,000 pixels in a few KB.
+# that claims 100,000 x 100,000 pixels in a few KB and of PNG and WebP files that claim
+# 8192 x 8192 pixels but end early.
 #
 #   bench/formats/run.sh            (ROUNDS=5 REPEAT=5 WORK=/tmp/kelvane-bench-formats)
 #
@@ -56,7 +57,7 @@ for kind in png jpg gif webp; do
     for tool in "${tools[@]}"; do
       case $tool in
         kelvane | libpng) line=$("$ours" time "$tool" "$rounds" "${files[@]}") ;;
-        qt) line=$("$qt" "$rounds" "${files[@]}") ;;
+        qt) line=$("$qt" "$rounds" "${files[@]}" 2> >(grep -v XDG_RUNTIME_DIR >&2)) ;;
         pillow) line=$("$python" "$here/bench/formats/pillow_decode.py" time "$rounds" "${files[@]}") ;;
       esac
       echo "$kind $tool $line" >>"$times"
@@ -82,5 +83,7 @@ for kind in ("png", "jpg", "gif", "webp"):
 PY
 
 echo
-/usr/bin/time -f '%M' -o "$work/rss" "$ours" dump "$work/dump" "$corpus/bomb/bomb.png" 2>"$work/bomb.txt" || true
-echo "bomb ($(stat -c %s "$corpus/bomb/bomb.png") bytes): $(cat "$work/bomb.txt"); peak RSS $(($(tail -n 1 "$work/rss") / 1024)) MiB"
+for f in "$corpus"/bomb/*; do
+  /usr/bin/time -f '%M' -o "$work/rss" "$ours" dump "$work/dump" "$f" 2>"$work/bomb.txt" || true
+  echo "$(basename "$f") ($(stat -c %s "$f") bytes): $(head -n 1 "$work/bomb.txt"); peak RSS $(($(tail -n 1 "$work/rss") / 1024)) MiB"
+done

@@ -162,6 +162,9 @@ TEST(JpegReader, RefusesBrokenAndOversizedFiles) {
       {"too many pixels, progressive", WithSize(progressive, 20000, 20000),
        "b.jpg: JPEG picture of 20000 x 20000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
       {"size 0", WithSize(good, 0, 16), "b.jpg: not a valid JPEG file: Empty JPEG image (DNL not supported)"},
+      // 8192 x 8192 pixels are 1,048,576 blocks: at least 131,072 bytes.
+      {"progressive, too short for its size", WithSize(progressive, 8192, 8192),
+       "b.jpg: not a valid JPEG file: too short for a picture of 8192 x 8192 pixels"},
       {"claims more rows than it holds", WithSize(good, 64, 4000),
        "b.jpg: not a valid JPEG file: Corrupt JPEG data: premature end of data segment"},
   };
