@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spng.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,10 @@ void WritePng(const std::string& name, const FullPicture& picture) {
   const std::vector<std::uint8_t> bytes = EncodePng(picture);
   BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name);
+  // Only a regular file is removed after a failed write: a device such as /dev/full
+  // is not ours to remove.
+  struct stat st {};
+  const bool regular = ::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
@@ -87,7 +92,7 @@ void WritePng(const std::string& name, const FullPicture& picture) {
     done += std::size_t(n);
   }
   if (!file.Close() || done != bytes.size()) {
-    ::unlink(name.c_str());
+    if (regular) ::unlink(name.c_str());
     throw StreamWriteError();
   }
 }

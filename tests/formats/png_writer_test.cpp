@@ -1,6 +1,9 @@
 // The PNG writer: 8-bit RGB files that read back to every pixel, and its failures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -59,10 +62,23 @@ TEST(PngWriter, Failures) {
   EXPECT_EQ(MessageOf([&] { WritePng(dir / "empty.png", FullPicture{}); }),
             "An empty picture cannot be written as PNG");
   EXPECT_FALSE(test::FileExists(dir / "empty.png"));
-  // A full disk: /dev/full takes no byte.
-  if (test::FileExists("/dev/full")) {
+  // A full disk: /dev/full takes no byte. The device stays: only a regular file that
+  // could not be written whole is removed.
+  struct stat st {};
+  if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
     EXPECT_EQ(MessageOf([&] { WritePng("/dev/full", Gradient(2, 2)); }), "Stream write error");
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
   }
+  // A file cut short by a file-size limit is removed, not left behind.
+  EXPECT_EQ(test::InChild([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              const rlimit rl{100, 100};
+              ::setrlimit(RLIMIT_FSIZE, &rl);
+              return MessageOf([&] { WritePng(dir / "cut.png", Gradient(47, 33)); });
+            }),
+            "Stream write error");
+  EXPECT_FALSE(test::FileExists(dir / "cut.png"));
   // A read-only file cannot be replaced (as nobody: root may write anything).
   test::WriteBytes(dir / "ro.png", {1, 2, 3});
   ASSERT_EQ(::chmod((dir / "ro.png").c_str(), 0444), 0);
