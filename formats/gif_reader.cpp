@@ -106,7 +106,12 @@ FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& na
   }
   if (transparent >= 0) colours[transparent] = background;
 
-  PictureRows rows(int(width), int(height), background);
+  // Each LZW code (3 bits at the least) gives at most 4096 pixels, and the screen
+  // above the frame costs no data; an interlaced frame's first pass reaches 8 times as
+  // far down.
+  const std::int64_t frame_rows =
+      (std::int64_t(bytes.size()) * 8 / 3 * 4096 / std::max(frame.Width, 1) + 1) * (frame.Interlace ? 8 : 1);
+  PictureRows rows(int(width), int(height), background, std::min(frame.Top + frame_rows, height) * width);
   std::vector<GifPixelType> line(std::size_t(std::max(frame.Width, 1)));
   auto read_row = [&](int y) {
     if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) throw fail(gif->Error);

@@ -163,7 +163,8 @@ FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& n
                                                        " x " + std::to_string(job.height) + " pixels");
   }
   std::vector<std::uint8_t> scanline(std::size_t(job.width) * 3);
-  PictureRows rows(job.width, job.height, RGB(0, 0, 0));
+  // The check above bounds the picture by the file's size: all of it may be taken.
+  PictureRows rows(job.width, job.height, RGB(0, 0, 0), std::int64_t(job.width) * job.height);
   job.rows = &rows;
   job.scanline = &scanline;
   if (DecodeRows(job, Stage::kPixels, decompressor.cinfo, decompressor.failure) == Stage::kFailed) throw fail();

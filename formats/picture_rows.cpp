@@ -4,9 +4,11 @@
 
 namespace kelvane {
 
-PictureRows::PictureRows(int width, int height, TColor fill) : fill_(fill) {
+PictureRows::PictureRows(int width, int height, TColor fill, std::int64_t pixels_held) : fill_(fill) {
   picture_.width = width;
   picture_.height = height;
+  const std::int64_t whole = std::int64_t(width) * height;
+  picture_.pixels.reserve(std::size_t(std::clamp<std::int64_t>(pixels_held, width, whole)));
 }
 
 TColor* PictureRows::Row(int y) {

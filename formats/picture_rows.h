@@ -26,14 +26,16 @@ constexpr TColor Composite(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::
 // (v * 255 + 32767) / 65535. Taking the high byte instead would darken by up to a level.
 constexpr std::uint8_t Narrow16(std::uint16_t v) { return std::uint8_t((std::uint32_t(v) * 255u + 32767u) / 65535u); }
 
-// The picture of a decoder that gives rows one at a time. Pixel memory grows with the
-// rows the data really holds (doubling, up to the whole picture), so a small file that
-// claims a large picture and ends early costs little. Rows never written keep the fill
-// colour.
+// The picture of a decoder that gives rows one at a time. Pixel memory is taken at once
+// for as much of the picture as the file's data can hold (all of it for any real file),
+// and grows beyond that only as rows really come, so a small file that claims a large
+// picture and ends early costs little. Rows never written keep the fill colour.
 class PictureRows {
  public:
-  // width and height are within the bitmap's limits (CheckPictureSize).
-  PictureRows(int width, int height, TColor fill);
+  // width and height are within the bitmap's limits (CheckPictureSize); pixels_held is
+  // the most pixels the file's data can encode, from its size and the format's best
+  // compression.
+  PictureRows(int width, int height, TColor fill, std::int64_t pixels_held);
 
   // Row y's width pixels, valid until the next call.
   TColor* Row(int y);

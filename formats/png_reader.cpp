@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,16 @@ constexpr std::size_t kMaxChunkCache = std::size_t(8) << 20;
 // Where each of the seven Adam7 passes puts its pixels along a row.
 constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// Deflate expands its data at most 1032 times, and every row of the picture's data is
+// its filter byte and its pixels' bytes. A pass of an interlaced picture reaches rows
+// up to 8 times as far down with rows up to 8 times as short.
+std::int64_t PixelsHeld(const spng_ihdr& ihdr, std::size_t file_bytes) {
+  static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+  const std::int64_t row_bytes = 1 + (std::int64_t(ihdr.width) * kChannels[ihdr.color_type % 7] * ihdr.bit_depth + 7) / 8;
+  const std::int64_t rows = (1032 * std::int64_t(file_bytes) / row_bytes + 1) * (ihdr.interlace_method ? 64 : 1);
+  return std::min<std::int64_t>(rows, ihdr.height) * ihdr.width;
+}
 
 class SpngContext {
  public:
@@ -60,7 +71,7 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   const int width = int(ihdr.width);
   const std::size_t channel_bytes = wide ? 2 : 1;
   std::vector<std::uint8_t> scanline(std::size_t(width) * 4 * channel_bytes);
-  PictureRows rows(width, int(ihdr.height), background);
+  PictureRows rows(width, int(ihdr.height), background, PixelsHeld(ihdr, bytes.size()));
   for (;;) {
     spng_row_info info{};
     // The last rows may belong to passes that are empty in a small interlaced picture.
