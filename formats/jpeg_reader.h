@@ -1,7 +1,8 @@
 #pragma once
 // Reading JPEG files into a full-size picture. Baseline and progressive, colour (YCbCr, RGB) and
 // greyscale, decoded as libjpeg-turbo's djpeg decodes them (accurate integer DCT, smooth
-// upsampling). CMYK is refused. Alpha is composited over background (see Over in picture_rows.h).
+// upsampling). CMYK is refused. JPEG has no alpha: background is taken for the same
+// signature as the other readers and not used.
 
 #include <cstdint>
 #include <span>
