@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "picture_bytes.h"
-#include "picture_file_error.h"
+#include "picture_format_error.h"
 #include "picture_rows.h"
 
 namespace kelvane {
@@ -59,14 +59,14 @@ int TransparentIndex(const GifByteType* block, int current) {
 }  // namespace
 
 FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
-  if (bytes.empty()) throw PictureFileError::NotValid(name, "GIF", "the file is empty");
+  if (bytes.empty()) throw PictureFormatError::NotValid(name, "GIF", "the file is empty");
   MemoryInput input{bytes};
   int error = 0;
   GifDecoder decoder(DGifOpen(&input, ReadFromMemory, &error));
   GifFileType* gif = decoder.get();
   auto fail = [&](int code) {
     const char* text = GifErrorString(code);
-    return PictureFileError::NotValid(name, "GIF", text != nullptr ? text : "unknown error");
+    return PictureFormatError::NotValid(name, "GIF", text != nullptr ? text : "unknown error");
   };
   if (gif == nullptr) throw fail(error);
 
@@ -74,7 +74,7 @@ FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& na
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) throw fail(gif->Error);
-    if (record == TERMINATE_RECORD_TYPE) throw PictureFileError::NotValid(name, "GIF", "no picture in the file");
+    if (record == TERMINATE_RECORD_TYPE) throw PictureFormatError::NotValid(name, "GIF", "no picture in the file");
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
@@ -96,7 +96,7 @@ FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& na
   const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t(frame.Top) + frame.Height);
   CheckPictureSize(name, "GIF", width, height);
   const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-  if (map == nullptr) throw PictureFileError::NotValid(name, "GIF", "no colour table");
+  if (map == nullptr) throw PictureFormatError::NotValid(name, "GIF", "no colour table");
 
   // Indexes beyond the colour table (the file's fault) show black.
   TColor colours[256] = {};

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "picture_bytes.h"
-#include "picture_file_error.h"
+#include "picture_format_error.h"
 #include "picture_rows.h"
 
 namespace kelvane {
@@ -146,9 +146,9 @@ class JpegDecompressor {
 
 FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
   static_cast<void>(background);  // JPEG has no alpha
-  if (bytes.empty()) throw PictureFileError::NotValid(name, "JPEG", "the file is empty");
+  if (bytes.empty()) throw PictureFormatError::NotValid(name, "JPEG", "the file is empty");
   JpegJob job{bytes};
-  auto fail = [&] { return PictureFileError::NotValid(name, "JPEG", job.message); };
+  auto fail = [&] { return PictureFormatError::NotValid(name, "JPEG", job.message); };
   JpegDecompressor decompressor;
   if (!decompressor.Create(job.message)) throw fail();
   if (DecodeRows(job, Stage::kHeader, decompressor.cinfo, decompressor.failure) == Stage::kFailed) throw fail();
@@ -159,7 +159,7 @@ FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& n
   // for all of the picture's coefficients.
   const std::int64_t blocks = (std::int64_t(job.width) + 7) / 8 * ((std::int64_t(job.height) + 7) / 8);
   if (std::int64_t(bytes.size()) * 8 < blocks) {
-    throw PictureFileError::NotValid(name, "JPEG", "too short for a picture of " + std::to_string(job.width) +
+    throw PictureFormatError::NotValid(name, "JPEG", "too short for a picture of " + std::to_string(job.width) +
                                                        " x " + std::to_string(job.height) + " pixels");
   }
   std::vector<std::uint8_t> scanline(std::size_t(job.width) * 3);

@@ -14,13 +14,13 @@
 namespace kelvane {
 
 // Reads the JPEG file name. Throws FileOpenError or StreamReadError when the file cannot
-// be read, PictureFileError (naming the file) when it is no valid JPEG file or its
+// be read, PictureFormatError (naming the file) when it is no valid JPEG file or its
 // picture is larger than the bitmap's limits; the latter is known from the header,
 // before any pixel memory is taken.
 FullPicture ReadJpeg(const std::string& name, TColor background);
 
 // Decodes a whole JPEG file already in memory; name is only used in messages. Throws
-// PictureFileError.
+// PictureFormatError.
 FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
 
 }  // namespace kelvane

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "picture_bytes.h"
-#include "picture_file_error.h"
+#include "picture_format_error.h"
 #include "picture_rows.h"
 
 namespace kelvane {
@@ -50,8 +50,8 @@ class SpngContext {
 }  // namespace
 
 FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
-  auto fail = [&](int error) { return PictureFileError::NotValid(name, "PNG", spng_strerror(error)); };
-  if (bytes.empty()) throw PictureFileError::NotValid(name, "PNG", "the file is empty");
+  auto fail = [&](int error) { return PictureFormatError::NotValid(name, "PNG", spng_strerror(error)); };
+  if (bytes.empty()) throw PictureFormatError::NotValid(name, "PNG", "the file is empty");
   SpngContext png;
   spng_ctx* ctx = png.get();
   spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);

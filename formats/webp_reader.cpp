@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "picture_bytes.h"
-#include "picture_file_error.h"
+#include "picture_format_error.h"
 #include "picture_rows.h"
 
 namespace kelvane {
@@ -64,7 +64,7 @@ class RgbaBuffer {
 }  // namespace
 
 FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
-  auto fail = [&](const char* what) { return PictureFileError::NotValid(name, "WebP", what); };
+  auto fail = [&](const char* what) { return PictureFormatError::NotValid(name, "WebP", what); };
   if (bytes.empty()) throw fail("the file is empty");
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) throw fail("library version mismatch");

@@ -12,13 +12,13 @@
 namespace kelvane {
 
 // Reads the WebP file name. Throws FileOpenError or StreamReadError when the file cannot
-// be read, PictureFileError (naming the file) when it is no valid WebP file or its
+// be read, PictureFormatError (naming the file) when it is no valid WebP file or its
 // picture is larger than the bitmap's limits; the latter is known from the header,
 // before any pixel memory is taken.
 FullPicture ReadWebp(const std::string& name, TColor background);
 
 // Decodes a whole WebP file already in memory; name is only used in messages. Throws
-// PictureFileError.
+// PictureFormatError.
 FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
 
 }  // namespace kelvane

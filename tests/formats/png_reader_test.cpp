@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "errors.h"
-#include "picture_file_error.h"
+#include "picture_format_error.h"
 #include "png_builder.h"
 #include "png_reader.h"
 #include "test_support.h"

@@ -11,19 +11,19 @@
 
 namespace kelvane {
 
-class PictureFileError : public Error {
+class PictureFormatError : public Error {
  public:
   using Error::Error;
 
   // "NAME: not a valid FORMAT file: WHAT"
-  static PictureFileError NotValid(const std::string& name, const std::string& format, const std::string& what);
+  static PictureFormatError NotValid(const std::string& name, const std::string& format, const std::string& what);
   // "NAME: FORMAT picture of W x H pixels is larger than 32768 x 32768 or 67108864 pixels"
-  static PictureFileError TooLarge(const std::string& name, const std::string& format, std::int64_t width,
+  static PictureFormatError TooLarge(const std::string& name, const std::string& format, std::int64_t width,
                                    std::int64_t height);
 };
 
 // Refuses a picture of these sides beyond the bitmap's limits, or of no pixels, before
-// any pixel memory is taken. Throws PictureFileError.
+// any pixel memory is taken. Throws PictureFormatError.
 void CheckPictureSize(const std::string& name, const std::string& format, std::int64_t width, std::int64_t height);
 
 }  // namespace kelvane
