@@ -3,6 +3,7 @@
 // the preview in the middle, the four command buttons and the contact link on the right.
 
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -52,11 +53,19 @@ class TForm1 : public QWidget {
   void btnSaveAllAniClick();
   void btnSaveAllBMPClick();
 
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void SetUpWindow();
+  void KeepOnScreen();
   void SetUpControls();
   void LinkFileControls();
   void WireEvents();
+
+  bool placed_ = false;
+  QMargins placed_frame_;
 };
 
 // The one main window, set at start-up.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ani_file.h"
@@ -18,6 +20,7 @@
 #include "file_dialog_answers.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "guarded_cases.h"
 #include "message_boxes.h"
 #include "picture_store.h"
 #include "run_convert.h"
@@ -189,6 +192,9 @@ class CommandsTest : public QObject {
   void batchAndConverterWriteTheSameBytes();
   void batchLeavesThePictureOnShow_data();
   void batchLeavesThePictureOnShow();
+
+  void enterPressesTheFocusedButton_data();
+  void enterPressesTheFocusedButton();
 };
 
 void CommandsTest::cleanup() {
@@ -741,7 +747,48 @@ void CommandsTest::batchLeavesThePictureOnShow() {
   QCOMPARE(boxes.Count(), 1);
 }
 
+// ---- the keyboard ---------------------------------------------------------------------
+
+void CommandsTest::enterPressesTheFocusedButton_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<int>("key");
+  const std::pair<const char*, Button> buttons[] = {{"Save *.ani", Button::SaveAni},
+                                                    {"Save *.bmp", Button::SaveBmp},
+                                                    {"Save All *.ani", Button::SaveAllAni},
+                                                    {"Save All *.bmp", Button::SaveAllBmp}};
+  for (const auto& [caption, button] : buttons) {
+    QTest::addRow("%s, Enter", caption) << button << int(Qt::Key_Return);
+    QTest::addRow("%s, keypad Enter", caption) << button << int(Qt::Key_Enter);
+  }
+}
+
+void CommandsTest::enterPressesTheFocusedButton() {
+  QFETCH(Button, button);
+  QFETCH(int, key);
+  TempDir dir;
+  WriteFiles(dir, {{"a.bmp", Bmp24(2, 2, 1)}});
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  QPushButton* pressed = ButtonOf(*form, button);
+  pressed->setFocus(Qt::TabFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), pressed);
+
+  FileDialogAnswers dialogs;  // no answer waiting: a dialog is cancelled
+  MessageBoxAnswerer boxes;
+  QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+  if (button == Button::SaveAni || button == Button::SaveBmp) {
+    QCOMPARE(dialogs.opened, 1);
+    QCOMPARE(boxes.Count(), 0);
+  } else {
+    QCOMPARE(dialogs.opened, 0);
+    QCOMPARE(Texts(boxes), QStringList{"Done !"});
+    // The list shows a.bmp alone, which "Save All *.bmp" leaves as it is.
+    QCOMPARE(FileExists(dir / "a.ani"), button == Button::SaveAllAni);
+  }
+}
+
 }  // namespace kelvane::test
 
-QTEST_MAIN(kelvane::test::CommandsTest)
+KELVANE_TEST_MAIN(kelvane::test::CommandsTest)
 #include "commands_test.moc"

@@ -21,10 +21,12 @@
 #include "errors.h"
 #include "file_names.h"
 #include "form1.h"
+#include "guarded_cases.h"
 #include "message_boxes.h"
 #include "picture_store.h"
 #include "pictures.h"
 #include "test_support.h"
+#include "window_placement.h"
 
 namespace kelvane::test {
 
@@ -73,6 +75,13 @@ void DoubleClickRow(QListWidget& list, int row) {
 void PickFilter(FilterComboBox& filter, int entry) {
   while (filter.currentIndex() < entry) QTest::keyClick(&filter, Qt::Key_Down);
   while (filter.currentIndex() > entry) QTest::keyClick(&filter, Qt::Key_Up);
+}
+
+// The width a title bar needs for the caption "Kelvane v 1.1" in the title font, with
+// an icon and three buttons beside it, each at least as wide as the text is high.
+int CaptionNeeds() {
+  const QFontMetrics title(TitleBarFont());
+  return title.horizontalAdvance(QStringLiteral("Kelvane v 1.1")) + 4 * title.height();
 }
 
 int DirectoryRow(const DirectoryListBox& list, const std::string& path) {
@@ -236,7 +245,12 @@ class WindowTest : public QObject {
     QCOMPARE(form_->maximumSize(), QSize(616, 387));
     QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(form_->pos(), QPoint(352, 253));
+    // The offscreen screen is 800 x 800, too narrow for the left edge at 352: the window
+    // moves left just far enough to end at the screen's right edge, its top stays at 253.
+    const QRect area = form_->screen()->availableGeometry();
+    QCOMPARE(area.size(), QSize(800, 800));
+    QCOMPARE(form_->frameGeometry().right(), area.right());
+    QCOMPARE(form_->pos().y(), 253);
     QCOMPARE(form_->font().pointSize(), 8);
     QCOMPARE(control->font(), form_->font());
   }
@@ -557,6 +571,7 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+    QVERIFY(boxes.Boxes()[0].width >= CaptionNeeds());
     QVERIFY(QWidget::mouseGrabber() == nullptr);
   }
 
@@ -568,6 +583,9 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::NoIcon);
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+    // Wide enough for the whole caption in the title bar, beside an icon and the
+    // buttons.
+QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(boxes.Boxes()[0].width)));
   }
 
   void contactLinkOpensMail() {
@@ -585,9 +603,59 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Count(), 0);
   }
 
+  // Enter and keypad Enter on a focused zoom button check it, as Space does.
+  void enterChecksTheFocusedZoomButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+
+  void enterChecksTheFocusedZoomButton() {
+    QFETCH(int, key);
+    Write("a.ani", AniFill(256, 0xF800));
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kAniFiles);
+    ClickRow(*f.FileListBox1, 0);
+    const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    f.RadioButton2->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.RadioButton2, Qt::Key(key), keypad);
+    QVERIFY(f.RadioButton2->isChecked());
+    QCOMPARE(Pixel(255, 3), Shown(kRed));  // drawn at x 2
+    f.RadioButton1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.RadioButton1, Qt::Key(key), keypad);
+    QVERIFY(f.RadioButton1->isChecked());
+    QCOMPARE(Pixel(255, 3), Background());
+  }
+
+  // The window's frame moved as little as needed to lie in the screen's free area.
+  void placementKeepsTheWindowOnTheScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("placed");
+    const QRect window(352, 253, 620, 411);  // the client area and a frame
+    QTest::newRow("fits: stays") << window << QRect(0, 0, 1280, 1024) << QPoint(352, 253);
+    QTest::newRow("fits exactly") << window << QRect(0, 0, 972, 664) << QPoint(352, 253);
+    QTest::newRow("too far right") << window << QRect(0, 0, 800, 1024) << QPoint(180, 253);
+    QTest::newRow("too far down") << window << QRect(0, 0, 1280, 600) << QPoint(352, 189);
+    QTest::newRow("a panel at the top") << window << QRect(0, 300, 1280, 724) << QPoint(352, 300);
+    QTest::newRow("a second screen to the right") << window << QRect(1280, 0, 1024, 768) << QPoint(1280, 253);
+    // QT_SCALE_FACTOR=2 on 1280 x 1024 less a 24-pixel panel at the top.
+    QTest::newRow("scale factor 2") << window << QRect(0, 12, 640, 500) << QPoint(20, 101);
+    QTest::newRow("larger than the screen") << window << QRect(0, 12, 600, 400) << QPoint(0, 12);
+    QTest::newRow("wider only") << window << QRect(0, 0, 600, 1024) << QPoint(0, 253);
+  }
+
+  void placementKeepsTheWindowOnTheScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, area);
+    QFETCH(QPoint, placed);
+    QCOMPARE(KeepInside(frame, area), placed);
+  }
+
 };
 
 }  // namespace kelvane::test
 
-QTEST_MAIN(kelvane::test::WindowTest)
+KELVANE_TEST_MAIN(kelvane::test::WindowTest)
 #include "window_test.moc"
