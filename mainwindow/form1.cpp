@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 
 #include "ani_file.h"
 #include "app_icon.h"
@@ -81,6 +82,8 @@ void TForm1::SetUpWindow() {
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Button));
   setPalette(colours);
+  // A file or folder dragged from a file manager opens as the command line's does.
+  setAcceptDrops(true);
 }
 
 void TForm1::SetUpControls() {
@@ -160,6 +163,7 @@ void TForm1::WireEvents() {
   wire(btnSaveAllAni, &QPushButton::clicked, &TForm1::btnSaveAllAniClick);
   wire(btnSaveAllBMP, &QPushButton::clicked, &TForm1::btnSaveAllBMPClick);
   wire(Label3, &ClickableLabel::Clicked, &TForm1::Label3Click);
+  wire(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, &TForm1::Reread);
   // A radio button's click counts when it makes the button checked, after the other
   // one has been cleared; a click on the checked button does nothing.
   for (QRadioButton* button : {RadioButton1, RadioButton2}) {

@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -601,6 +603,202 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QCOMPARE(catcher.streams, (QStringList{"/dev/null", "/dev/null", "/dev/null"}));
     QCOMPARE((QStringList{Target(0), Target(1), Target(2)}), ours);
     QCOMPARE(boxes.Count(), 0);
+  }
+
+  // F5 reads the folder again: new files and folders appear, the selected entry stays
+  // selected, and nothing is loaded.
+  void f5RereadsTheFolder() {
+    Write("a.bmp", Bmp24(2, 2, [](int, int) { return kBlue; }));
+    Write("c.bmp", Bmp24(1, 1, [](int, int) { return kRed; }));
+    Open();
+    TForm1& f = *form_;
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "c.bmp"));
+    QCOMPARE(f.Label1->text(), QString("Size : 1 x 1"));
+    ImageWidth = 0;  // a load would show in the label
+
+    Write("b.bmp", {});
+    Write("d.ani", {});  // not listed under "*.bmp"
+    std::filesystem::create_directory(*dir_ / "new");
+    ::chdir("/");
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+    QCOMPARE(f.FileListBox1->FileName(), *dir_ / "c.bmp");
+    QVERIFY(DirectoryRow(*f.DirectoryListBox1, *dir_ / "new") >= 0);
+    QCOMPARE(f.DirectoryListBox1->currentItem()->data(Qt::UserRole).toByteArray().toStdString(), dir_->path());
+    QCOMPARE(CurrentDirectory(), dir_->path());
+    QCOMPARE(f.Label1->text(), QString("Size : 1 x 1"));
+    QCOMPARE(ImageWidth, 0);
+
+    // From the file list, with the selected file gone: nothing selected, nothing loaded.
+    std::filesystem::remove(*dir_ / "c.bmp");
+    MessageBoxAnswerer boxes;
+    QTest::keyClick(f.FileListBox1, Qt::Key_F5);
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"a.bmp", "b.bmp"}));
+    QCOMPARE(f.FileListBox1->FileName(), std::string());
+    QCOMPARE(ImageWidth, 0);
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+  // A drag from a file manager: a text/uri-list whose first item counts.
+  void dropOpensTheFirstItem_data() {
+    QTest::addColumn<QStringList>("urls");  // relative to the test's folder after "file://"
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("directory");  // relative to the test's folder
+    QTest::addColumn<QString>("size");       // the size label afterwards
+    QTest::newRow("a folder") << QStringList{"file://@/sub"} << true << "sub" << "Size :";
+    QTest::newRow("a BMP file") << QStringList{"file://@/sub/pic.bmp"} << true << "sub" << "Size : 3 x 2";
+    QTest::newRow("an ANI file: the filter follows") << QStringList{"file://@/sub/pic.ani"} << true << "sub"
+                                                     << "Size : 128 x 1";
+    QTest::newRow("two items: the first counts") << QStringList{"file://@/sub/pic.ani", "file://@/x.bmp"} << true
+                                                 << "sub" << "Size : 128 x 1";
+    QTest::newRow("a file that is not there") << QStringList{"file://@/gone.bmp"} << false << "" << "Size :";
+    QTest::newRow("no file URL") << QStringList{"https://example.org/pic.bmp"} << false << "" << "Size :";
+    QTest::newRow("a later file URL does not count") << QStringList{"https://example.org/", "file://@/sub"} << false
+                                                     << "" << "Size :";
+  }
+
+  void dropOpensTheFirstItem() {
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+    QFETCH(QString, directory);
+    QFETCH(QString, size);
+    std::filesystem::create_directory(*dir_ / "sub");
+    Write("sub/pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    Write("sub/pic.ani", AniFill(128, 0xF800));
+    Write("x.bmp", Bmp24(1, 1, [](int, int) { return kBlue; }));
+    Open();
+    TForm1& f = *form_;
+    QMimeData data;
+    QList<QUrl> list;
+    for (QString url : urls) list << QUrl(url.replace("@", QString::fromStdString(dir_->path())));
+    data.setUrls(list);
+
+    MessageBoxAnswerer boxes;
+    const QPoint centre = f.Image1->geometry().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&f, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted) {
+      QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&f, &drop);
+      QVERIFY(drop.isAccepted());
+    }
+    const std::string expected = directory.isEmpty() ? dir_->path() : *dir_ / directory.toStdString();
+    QCOMPARE(f.DirectoryListBox1->Directory(), expected);
+    QCOMPARE(f.FileListBox1->Directory(), expected);
+    QCOMPARE(f.Label1->text(), size);
+    if (size != "Size :") QCOMPARE(f.FileListBox1->FileName(), QFile::encodeName(list.first().toLocalFile()).toStdString());
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+  // What the command line's FILE does once the window shows: the file is selected and
+  // loaded, its filter chosen when the list does not show it; a file that does not
+  // load is reported once.
+  void openingAFile_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("listed at start") << QByteArray("pic.bmp") << int(kBitmaps) << "Size : 3 x 2" << 0;
+    QTest::newRow("an ANI file") << QByteArray("pic.ani") << int(kAniFiles) << "Size : 128 x 1" << 0;
+    QTest::newRow("neither") << QByteArray("notes.txt") << int(kAllFiles) << "Size :" << 0;
+    QTest::newRow("does not load") << QByteArray("odd.ani") << int(kAniFiles) << "Size :" << 1;
+  }
+
+  void openingAFile() {
+    QFETCH(QByteArray, name);
+    QFETCH(int, filter);
+    QFETCH(QString, size);
+    QFETCH(int, reports);
+    Write("pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    Write("pic.ani", AniFill(128, 0xF800));
+    Write("notes.txt", {'x'});
+    Write("odd.ani", {1, 2, 3});
+    Open();
+    TForm1& f = *form_;
+    MessageBoxAnswerer boxes;
+    Dispatch([&] { f.OpenPath(*dir_ / name.toStdString()); });
+    QCOMPARE(f.FilterComboBox1->currentIndex(), filter);
+    QCOMPARE(f.FileListBox1->FileName(), *dir_ / name.toStdString());
+    QCOMPARE(f.Label1->text(), size);
+    QCOMPARE(f.SaveDialog1->FileName, ChangeFileExt(name.toStdString(), ".ani"));
+    QCOMPARE(boxes.Count(), reports);
+    // Opening it again loads it again, as a second click does.
+    ImageWidth = 0;
+    Dispatch([&] { f.OpenPath(*dir_ / name.toStdString()); });
+    QCOMPARE(boxes.Count(), 2 * reports);
+    if (reports == 0 && size != "Size :") QVERIFY(ImageWidth > 0);
+  }
+
+  // The real program's command line.
+  void commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");  // "@" stands for the test's folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // how standard output begins
+    QTest::addColumn<QString>("err");  // all of standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: kelvane [FOLDER | FILE]\n" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: kelvane [FOLDER | FILE]\n" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "kelvane (Kelvane) 1.1\n" << "";
+    const QString tryHelp = "Try 'kelvane --help' for more information.\n";
+    QTest::newRow("a missing path") << QStringList{"@/missing.bmp"} << 2 << ""
+                                    << "kelvane: cannot open @/missing.bmp: No such file or directory\n" + tryHelp;
+    QTest::newRow("two paths") << QStringList{"@", "@"} << 2 << ""
+                               << "kelvane: one folder or file at most, not 2\n" + tryHelp;
+    QTest::newRow("an unknown option") << QStringList{"--zoom", "@"} << 2 << ""
+                                       << "kelvane: unknown option --zoom\n" + tryHelp;
+    QTest::newRow("no folder nor file") << QStringList{"/dev/null"} << 2 << ""
+                                        << "kelvane: /dev/null is neither a folder nor a file\n" + tryHelp;
+  }
+
+  // None of these needs a display: the program runs without one.
+  void commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString dir = QString::fromStdString(dir_->path());
+    for (QString& argument : arguments) argument.replace("@", dir);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(KELVANE_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err.replace("@", dir));
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    QCOMPARE(program.exitCode(), status);
+  }
+
+  // kelvane DIR and kelvane FILE: the window opens in the folder, which the file list
+  // makes the program's current folder.
+  void commandLineOpensTheWindowThere_data() {
+    QTest::addColumn<QString>("argument");  // relative to the test's folder
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a folder") << "sub" << "sub";
+    QTest::newRow("a folder, with a trailing slash") << "sub/" << "sub";
+    QTest::newRow("a file") << "sub/pic.bmp" << "sub";
+  }
+
+  void commandLineOpensTheWindowThere() {
+    QFETCH(QString, argument);
+    QFETCH(QString, folder);
+    std::filesystem::create_directory(*dir_ / "sub");
+    Write("sub/pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    const QString dir = QString::fromStdString(dir_->path());
+    QProcess program;
+    program.setWorkingDirectory("/");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(KELVANE_PROGRAM, {dir + "/" + argument});
+    QVERIFY(program.waitForStarted());
+    const QString cwd = QString("/proc/%1/cwd").arg(program.processId());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwd).symLinkTarget(), dir + "/" + folder, 20000);
+    QCOMPARE(program.state(), QProcess::Running);  // the window is open
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
   }
 
   // Enter and keypad Enter on a focused zoom button check it, as Space does.
