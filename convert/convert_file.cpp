@@ -31,16 +31,24 @@ std::span<T> Sized(std::vector<T>& buffer, std::size_t size) {
   return std::span<T>(buffer).first(size);
 }
 
+// ANI files hold little-endian words.
+std::span<const std::uint8_t> LittleEndianBytes(std::span<std::uint16_t> words) {
+  if constexpr (std::endian::native == std::endian::big) SwapWordBytes(words);
+  return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()};
+}
+
 // The top-left 255 x 255 pixels of a BMP picture, as LoadBMP keeps them, one row after
 // the other at the kept width.
 class CornerRows : public BmpRowSink {
  public:
   explicit CornerRows(ConvertBuffers& buffers)
-      : colors_(Sized(buffers.colors, kKeptCells)), reached_(Sized(buffers.rows, kBmpKeptSize)) {}
+      : colors_(Sized(buffers.colors, kKeptCells)),
+        words_(Sized(buffers.words, kKeptCells)),
+        reached_(Sized(buffers.rows, kBmpKeptSize)) {}
 
   Window Start(int width, int height) override {
     kept_ = {std::min(width, kBmpKeptSize), std::min(height, kBmpKeptSize)};
-    std::fill_n(reached_.begin(), kept_.height, std::uint8_t{0});
+    std::fill_n(reached_.begin(), kept_.height, kNotReached);
     return kept_;
   }
 
@@ -49,48 +57,55 @@ class CornerRows : public BmpRowSink {
   // are written as such without being held (see Words).
   TColor* Row(int y) override {
     TColor* row = colors_.data() + std::size_t(y) * std::size_t(kept_.width);
-    if (reached_[std::size_t(y)] == 0) {
-      reached_[std::size_t(y)] = 1;
+    if (reached_[std::size_t(y)] == kNotReached) {
+      reached_[std::size_t(y)] = kColors;
       std::fill_n(row, kept_.width, TColor{0});
     }
     return row;
   }
 
+  // A 24-bit row goes straight to words, without colour values between.
+  bool TakeBgrRow(int y, const std::uint8_t* bgr, int count) override {
+    const std::span<std::uint16_t> out = words_.subspan(std::size_t(y) * std::size_t(kept_.width), std::size_t(kept_.width));
+    BgrToWords(std::span(bgr, 3 * std::size_t(count)), out);
+    std::fill(out.begin() + count, out.end(), std::uint16_t{0});
+    reached_[std::size_t(y)] = kWords;
+    return true;
+  }
+
   Window Kept() const { return kept_; }
 
-  // The kept picture as RGB565 words, row after row.
-  void Words(std::span<std::uint16_t> words) const {
+  // The kept picture as RGB565 words, row after row, in the buffers' words.
+  std::span<const std::uint8_t> Words() const {
     const std::size_t width = std::size_t(kept_.width);
+    const std::span<std::uint16_t> words = words_.first(width * std::size_t(kept_.height));
     for (std::size_t y = 0; y < std::size_t(kept_.height); ++y) {
       const std::span<std::uint16_t> out = words.subspan(y * width, width);
-      if (reached_[y] != 0) {
+      if (reached_[y] == kColors) {
         ColorsToWords(colors_.subspan(y * width, width), out);
-      } else {
+      } else if (reached_[y] == kNotReached) {
         std::fill(out.begin(), out.end(), std::uint16_t{0});
       }
     }
+    return LittleEndianBytes(words);
   }
 
  private:
+  // What a row of the window holds so far.
+  static constexpr std::uint8_t kNotReached = 0;
+  static constexpr std::uint8_t kColors = 1;  // colour values in colors_
+  static constexpr std::uint8_t kWords = 2;   // words in words_
+
   std::span<TColor> colors_;
+  std::span<std::uint16_t> words_;
   std::span<std::uint8_t> reached_;
   Window kept_;
 };
 
-// ANI files hold little-endian words.
-std::span<const std::uint8_t> LittleEndianBytes(std::span<std::uint16_t> words) {
-  if constexpr (std::endian::native == std::endian::big) SwapWordBytes(words);
-  return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()};
-}
-
 bool BmpToAni(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   CornerRows corner(buffers);
   const bool cut_short = ReadBmpFile(job.source, corner);
-  const BmpRowSink::Window kept = corner.Kept();
-  const std::span<std::uint16_t> words =
-      Sized(buffers.words, kKeptCells).first(std::size_t(kept.width) * std::size_t(kept.height));
-  corner.Words(words);
-  writer.Write(job.target, LittleEndianBytes(words), kAniShortWrite);
+  writer.Write(job.target, corner.Words(), kAniShortWrite);
   return cut_short;
 }
 
