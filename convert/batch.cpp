@@ -1,9 +1,13 @@
 #include "batch.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <thread>
 
-#include "conversion.h"
+#include "convert_file.h"
 #include "progress.h"
 #include "quoting.h"
 #include "whole_file.h"
@@ -11,6 +15,24 @@
 namespace kelvane {
 
 namespace {
+
+// What became of one job, to be reported in the jobs' order.
+struct Outcome {
+  enum class Kind { Converted, Skipped, Failed };
+  Kind kind = Kind::Converted;
+  std::string message;  // the failure, when it failed
+  bool cut_short = false;
+};
+
+Outcome Run(const Job& job, const Options& options, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
+  if (job.own_output) return {Outcome::Kind::Skipped, ""};
+  try {
+    return {Outcome::Kind::Converted, "", ConvertJob(job, options, buffers, writer)};
+  } catch (const std::exception& e) {
+    return {Outcome::Kind::Failed, e.what()};
+  }
+}
 
 // Prints "kelvane-convert: NAME: MESSAGE" as one line, after every line printed
 // before it on standard output. Control characters are escaped: in the name by its
@@ -29,48 +51,100 @@ void Report(Progress& progress, const std::string& name, const std::string& mess
   std::fflush(stderr);
 }
 
-// Reads source with the direction's reader, as the window's batch does, and writes the
-// picture store to target whole or not at all. Returns true when the source's picture
-// data ended early.
-bool Convert(const Job& job, Direction direction, WholeFileWriter& writer) {
-  const bool cut_short = LoadSource(job.source, direction);
-  writer.Write(job.target, direction);
-  return cut_short;
+// Reports one job's outcome; returns false when it failed.
+bool Print(Progress& progress, const Job& job, const Outcome& outcome, bool quiet) {
+  switch (outcome.kind) {
+    case Outcome::Kind::Failed:
+      Report(progress, job.source, outcome.message);
+      return false;
+    case Outcome::Kind::Skipped:
+      Report(progress, job.source, "warning: the output would be the input itself; skipped");
+      return true;
+    case Outcome::Kind::Converted:
+      break;
+  }
+  if (outcome.cut_short) Report(progress, job.source, "warning: the picture's data ends early; the rest is black");
+  if (!quiet) {
+    progress.Clear();
+    std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
+  }
+  return true;
 }
+
+bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
+  bool all_converted = true;
+  Progress progress(jobs.size());
+  ConvertBuffers buffers;
+  WholeFileWriter writer;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    progress.Update(i, jobs[i].source);
+    all_converted &= Print(progress, jobs[i], Run(jobs[i], options, buffers, writer), options.quiet);
+  }
+  return all_converted;
+}
+
+// Workers take the next job as they become free; the main thread prints the outcomes
+// in the jobs' order as they come in.
+class Workers {
+ public:
+  Workers(const std::vector<Job>& jobs, const Options& options) : jobs_(jobs), options_(options), done_(jobs.size()) {
+    outcomes_.resize(jobs.size());
+  }
+
+  bool Run(int workers) {
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
+    bool all_converted = true;
+    Progress progress(jobs_.size());
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+      progress.Update(i, jobs_[i].source);
+      Outcome outcome;
+      {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return done_[i] != 0; });
+        outcome = std::move(outcomes_[i]);
+      }
+      all_converted &= Print(progress, jobs_[i], outcome, options_.quiet);
+    }
+    for (std::thread& t : threads) t.join();
+    return all_converted;
+  }
+
+ private:
+  void Work(int worker) {
+    ConvertBuffers buffers;
+    WholeFileWriter writer(worker);
+    for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
+      Outcome outcome = kelvane::Run(jobs_[i], options_, buffers, writer);
+      {
+        const std::lock_guard lock(mutex_);
+        outcomes_[i] = std::move(outcome);
+        done_[i] = 1;
+      }
+      finished_.notify_one();
+    }
+  }
+
+  const std::vector<Job>& jobs_;
+  const Options& options_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<Outcome> outcomes_;
+  std::vector<char> done_;
+};
 
 }  // namespace
 
-bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet) {
-  bool all_converted = true;
-  Progress progress(jobs.size());
-  WholeFileWriter writer;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    const Job& job = jobs[i];
-    progress.Update(i, job.source);
-    if (!job.failure.empty()) {
-      Report(progress, job.source, job.failure);
-      all_converted = false;
-      continue;
-    }
-    if (job.own_output) {
-      Report(progress, job.source, "warning: the output would be the input itself; skipped");
-      continue;
-    }
-    bool cut_short = false;
-    try {
-      cut_short = Convert(job, direction, writer);
-    } catch (const std::exception& e) {
-      Report(progress, job.source, e.what());
-      all_converted = false;
-      continue;
-    }
-    if (cut_short) Report(progress, job.source, "warning: the picture's data ends early; the rest is black");
-    if (!quiet) {
-      progress.Clear();
-      std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
-    }
-  }
-  return all_converted;
+int WorkersFor(const std::vector<Job>& jobs, const Options& options) {
+  return int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(options.jobs), jobs.size())));
+}
+
+bool RunBatch(const std::vector<Job>& jobs, const Options& options) {
+  const int workers = WorkersFor(jobs, options);
+  if (workers == 1) return RunInTurn(jobs, options);
+  Workers pool(jobs, options);
+  return pool.Run(workers);
 }
 
 }  // namespace kelvane

@@ -1,15 +1,22 @@
 #pragma once
-// Converting the jobs of a run one after the other, reporting each.
+// Converting the jobs of a run, by one worker or several side by side, reporting each in
+// the order of the jobs.
 
 #include <vector>
 
 #include "jobs.h"
+#include "options.h"
 
 namespace kelvane {
 
-// Converts every job, going on after a failure. Failures and skips are reported on
-// standard error as "kelvane-convert: NAME: MESSAGE"; each converted file gets a line on
-// standard output unless quiet. Returns true when no job failed.
-bool RunBatch(const std::vector<Job>& jobs, Direction direction, bool quiet);
+// Converts every job, going on after a failure, with options.jobs workers (at most one
+// per job). Failures and skips are reported on standard error as "kelvane-convert: NAME:
+// MESSAGE"; each converted file gets a line on standard output unless quiet. Lines come
+// out in the jobs' order, whichever worker finishes first. Returns true when no job
+// failed. InstallInterruptCleanup must have been told of as many workers.
+bool RunBatch(const std::vector<Job>& jobs, const Options& options);
+
+// How many workers RunBatch uses for jobs.
+int WorkersFor(const std::vector<Job>& jobs, const Options& options);
 
 }  // namespace kelvane

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -38,28 +40,29 @@ std::vector<std::string> ListFolder(const std::string& dir, Direction direction,
 }
 
 // The sources of a run, by name and by file (device and inode), for finding an output
-// that would replace one of them.
+// that would replace one of them. It refers to the jobs' names, which must outlive it:
+// a batch of many files holds each name once.
 class SourceFiles {
  public:
   void Add(const std::string& name) {
     names_.insert(name);
     struct stat st {};
-    if (::stat(name.c_str(), &st) == 0) files_.emplace(FileId{st.st_dev, st.st_ino}, name);
+    if (::stat(name.c_str(), &st) == 0) files_.emplace(FileId{st.st_dev, st.st_ino}, &name);
   }
 
   // The source that target names, by its name or as the same file, or nullptr.
   const std::string* At(const std::string& target) const {
-    if (const auto it = names_.find(target); it != names_.end()) return &*it;
+    if (const auto it = names_.find(target); it != names_.end()) return &it->get();
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) return nullptr;
     const auto it = files_.find(FileId{st.st_dev, st.st_ino});
-    return it == files_.end() ? nullptr : &it->second;
+    return it == files_.end() ? nullptr : it->second;
   }
 
  private:
   using FileId = std::pair<dev_t, ino_t>;
-  std::set<std::string> names_;
-  std::map<FileId, std::string> files_;
+  std::set<std::reference_wrapper<const std::string>, std::less<const std::string>> names_;
+  std::map<FileId, const std::string*> files_;
 };
 
 }  // namespace
@@ -92,7 +95,7 @@ std::vector<Job> CollectJobs(const Options& options) {
   for (const Job& job : jobs) {
     if (job.failure.empty()) sources.Add(job.source);
   }
-  std::map<std::string, std::string> source_of_target;
+  std::map<std::string_view, std::string_view> source_of_target;
   for (Job& job : jobs) {
     if (!job.failure.empty()) continue;
     job.own_output = WritesOverSource(job.source, job.target);

@@ -1,5 +1,5 @@
-// kelvane-convert: converts BMP files to ANI picture files and back from a shell, through
-// the same readers and writers as the window's batch buttons.
+// kelvane-convert: converts BMP files to ANI picture files and back from a shell, writing
+// the same bytes as the window's batch buttons, several files at once.
 
 #include <malloc.h>
 
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
   // Each line goes out when it is complete, so that a run that is ended or fails on a
   // later file has already shown every file it converted, in order with its messages.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  InstallInterruptCleanup();
+  InstallInterruptCleanup(WorkersFor(jobs, command.options));
   KeepFreedMemory();
-  const bool ok = RunBatch(jobs, command.options.direction, command.options.quiet);
+  const bool ok = RunBatch(jobs, command.options);
   return ok ? kAllConverted : kSomeFailed;
 }

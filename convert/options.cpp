@@ -1,5 +1,9 @@
 #include "options.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -27,7 +31,27 @@ Direction DirectionNamed(const std::string& format) {
   throw UsageError("--to takes ani or bmp, not '" + format + "'");
 }
 
+// Beyond this many workers a run only waits on its disk and its memory.
+constexpr int kMaxJobs = 256;
+
+int JobsNamed(const std::string& text) {
+  int jobs = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs) {
+    throw UsageError("-j takes a number of files to convert at once from 1 to " + std::to_string(kMaxJobs) +
+                     ", not '" + text + "'");
+  }
+  return jobs;
+}
+
 }  // namespace
+
+int UsableCpus() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return std::max(1, CPU_COUNT(&cpus));
+}
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
   CommandLine command;
@@ -36,6 +60,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   bool output_given = false;
   bool output_dir_given = false;
   bool options_ended = false;
+  options.jobs = UsableCpus();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (options_ended || arg == "-" || !arg.starts_with("-")) {
@@ -50,6 +75,12 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       return command;
     } else if (arg == "-q" || arg == "--quiet") {
       options.quiet = true;
+    } else if (arg.starts_with("-j") && arg.size() > 2) {
+      options.jobs = JobsNamed(std::string(arg.substr(2)));
+    } else if (auto jobs = OptionValue(args, i, arg, "-j")) {
+      options.jobs = JobsNamed(*jobs);
+    } else if (auto jobs_long = OptionValue(args, i, arg, "--jobs")) {
+      options.jobs = JobsNamed(*jobs_long);
     } else if (auto to = OptionValue(args, i, arg, "--to")) {
       options.direction = DirectionNamed(*to);
       direction_given = true;
@@ -93,13 +124,16 @@ std::string HelpText() {
          "  --to ani|bmp          the format to write\n"
          "  -o, --output PATH     write the output of the one input FILE to PATH\n"
          "      --output-dir DIR  write every output into DIR\n"
+         "  -j, --jobs N          convert N files at once (default: one per CPU this run\n"
+         "                        may use; -j 1 converts them one after the other)\n"
          "  -q, --quiet           print no line per converted file\n"
          "  -h, --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "\n"
          "An output file is written whole or not at all; an existing one is replaced. An\n"
          "output that would be its own input is skipped with a warning. Failures are\n"
-         "reported on standard error and the other files are still converted.\n"
+         "reported on standard error and the other files are still converted. Lines and\n"
+         "messages come in the order of the files, however many are converted at once.\n"
          "\n"
          "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n"
          "\n"

@@ -15,6 +15,7 @@ struct Options {
   std::string output;      // -o: the one output's name, when given
   std::string output_dir;  // --output-dir: the folder for every output, when given
   bool quiet = false;      // -q: no line per converted file
+  int jobs = 1;            // -j: files converted side by side; by default the CPUs it may use
   std::vector<std::string> inputs;
 };
 
@@ -33,6 +34,9 @@ class UsageError : public std::runtime_error {
 
 // Reads the arguments after the program name. Throws UsageError.
 CommandLine ParseCommandLine(std::span<const char* const> args);
+
+// The number of CPUs the process may run on, at least 1.
+int UsableCpus();
 
 std::string HelpText();
 std::string VersionText();

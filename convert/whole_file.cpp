@@ -23,32 +23,54 @@ namespace kelvane {
 
 namespace {
 
-// What the signal handler removes: the file being written, then the private folder.
-// Each is a flag and a fixed buffer, as a handler may not allocate.
+// What the signal handler removes: for each worker, the file it is writing, then its
+// private folder. Each is a flag and a fixed buffer, as a handler may not allocate. They
+// are read and changed only while g_cleanup_lock is held (see CleanupSection).
 struct PendingPath {
   char path[PATH_MAX + 1] = {};
-  volatile sig_atomic_t set = 0;
+  bool set = false;
 
   void Set(const std::string& p) {
-    set = 0;
-    if (p.size() < sizeof path) {
-      std::memcpy(path, p.c_str(), p.size() + 1);
-      // The handler must see the whole path before it sees the flag.
-      std::atomic_signal_fence(std::memory_order_release);
-      set = 1;
-    }
+    set = p.size() < sizeof path;
+    if (set) std::memcpy(path, p.c_str(), p.size() + 1);
   }
-  void Clear() { set = 0; }
+  void Clear() { set = false; }
 };
-PendingPath g_pending_file;
-PendingPath g_pending_folder;
+struct WorkerPending {
+  PendingPath file;
+  PendingPath folder;
+};
+// One entry per worker, made before the handler is installed and never freed, so that
+// the handler can always read it.
+WorkerPending* g_pending = nullptr;
+int g_workers = 0;
+// Held by a worker while it makes or removes a file or folder and sets or clears its
+// pending path, and by the handler from the moment it starts: the handler then sees every
+// worker's paths as they are between two such steps. A lock-free flag, as a handler may
+// only use those.
+std::atomic_flag g_cleanup_lock = ATOMIC_FLAG_INIT;
+
+void LockCleanup() {
+  while (g_cleanup_lock.test_and_set(std::memory_order_acquire)) {
+  }
+}
 
 void RemovePendingAndDie(int sig) {
-  if (g_pending_file.set) ::unlink(g_pending_file.path);
-  if (g_pending_folder.set) ::rmdir(g_pending_folder.path);
+  // A worker that holds the lock has the cleanup signals blocked, so this runs on another
+  // thread and the worker lets go within a system call or two. The handler never lets go:
+  // a second signal on another thread waits here until the first ends the process.
+  LockCleanup();
+  for (int i = 0; i < g_workers; ++i) {
+    if (g_pending[i].file.set) ::unlink(g_pending[i].file.path);
+  }
+  for (int i = 0; i < g_workers; ++i) {
+    if (g_pending[i].folder.set) ::rmdir(g_pending[i].folder.path);
+  }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
+
+WorkerPending* PendingOf(int worker) { return worker < g_workers ? &g_pending[worker] : nullptr; }
 
 constexpr char kStagingPrefix[] = ".kelvane-convert-";
 constexpr std::size_t kStagingRandomChars = 6;  // mkdtemp's XXXXXX
@@ -121,17 +143,22 @@ void RemoveDeadStaging(const std::string& parent) {
 // The signals whose handler removes the pending file and folder.
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
-// Holds back the cleanup signals while a folder is made or removed and its pending
-// path is set or cleared, so that the handler never misses a folder that exists.
+// Holds back the cleanup signals on this thread, and the handler on every other one,
+// while a file or folder is made or removed and its pending path is set or cleared, so
+// that the handler never misses one that exists.
 class CleanupSignalsHeld {
  public:
   CleanupSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
     for (const int sig : kCleanupSignals) sigaddset(&held, sig);
-    ::sigprocmask(SIG_BLOCK, &held, &saved_);
+    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+    LockCleanup();
   }
-  ~CleanupSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  ~CleanupSignalsHeld() {
+    g_cleanup_lock.clear(std::memory_order_release);
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
   CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
   CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
 
@@ -142,20 +169,42 @@ class CleanupSignalsHeld {
 // Removes a file that was not renamed, on every way out of a write.
 class StagedFile {
  public:
-  explicit StagedFile(std::string path) : path_(std::move(path)) { g_pending_file.Set(path_); }
-  ~StagedFile() {
+  // Creates the file, empty, for writing; fd() is -1 and error() says why when it cannot.
+  // The file is made in the same held step that names it to the handler: made a moment
+  // later, a signal handled on another thread in between would miss it.
+  StagedFile(std::string path, int worker) : path_(std::move(path)), pending_(PendingOf(worker)) {
     const CleanupSignalsHeld held;
-    g_pending_file.Clear();
+    if (pending_ != nullptr) pending_->file.Set(path_);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    error_ = fd_ < 0 ? errno : 0;
+    if (fd_ < 0 && pending_ != nullptr) pending_->file.Clear();
+  }
+  ~StagedFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0 && error_ != 0) return;
+    const CleanupSignalsHeld held;
+    if (pending_ != nullptr) pending_->file.Clear();
     if (!moved_) ::unlink(path_.c_str());
   }
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
   const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+  // Closes the file; false with errno set when closing fails.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
   void Moved() { moved_ = true; }
 
  private:
   std::string path_;
+  WorkerPending* pending_;
+  int fd_ = -1;
+  int error_ = 0;
   bool moved_ = false;
 };
 
@@ -166,7 +215,7 @@ WholeFileWriter::~WholeFileWriter() { RemoveStaging(); }
 void WholeFileWriter::RemoveStaging() {
   if (staging_.empty()) return;
   const CleanupSignalsHeld held;
-  g_pending_folder.Clear();
+  if (WorkerPending* pending = PendingOf(worker_)) pending->folder.Clear();
   ::rmdir(staging_.c_str());
   ::close(staging_lock_);
   staging_lock_ = -1;
@@ -193,7 +242,7 @@ const std::string& WholeFileWriter::StagingFor(const std::string& target) {
       staging_ = path;
       staging_parent_ = parent;
       staging_lock_ = lock;
-      g_pending_folder.Set(staging_);
+      if (WorkerPending* pending = PendingOf(worker_)) pending->folder.Set(staging_);
       return staging_;
     }
     const int err = lock < 0 ? errno : EAGAIN;
@@ -203,7 +252,10 @@ const std::string& WholeFileWriter::StagingFor(const std::string& target) {
   }
 }
 
-void WholeFileWriter::Write(const std::string& target, Direction direction) {
+namespace {
+
+// Fails, as the writer opening target in place would, when target may not be replaced.
+void CheckTarget(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
@@ -214,14 +266,19 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
     // opening it in place would be refused, so refuse it here the same way.
     if (::access(target.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
   }
+}
+
+}  // namespace
+
+void WholeFileWriter::Write(const std::string& target, Direction direction) {
+  CheckTarget(target);
   // The file is created here rather than by the writer, to learn why it cannot be: the
   // writers' own messages do not say. The writer then writes into the empty file; on
   // ext4 that costs nothing extra, unlike truncating a file that holds data, whose
   // write-back closing would start at once.
-  StagedFile file(JoinPath(StagingFor(target), ExtractFileName(target)));
-  const int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowCannotWrite(target, errno);
-  ::close(fd);
+  StagedFile file(JoinPath(StagingFor(target), ExtractFileName(target)), worker_);
+  if (file.fd() < 0) ThrowCannotWrite(target, file.error());
+  file.Close();
   try {
     SaveTarget(file.path(), direction);
   } catch (const Error& e) {
@@ -232,7 +289,26 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
   file.Moved();
 }
 
-void InstallInterruptCleanup() {
+void WholeFileWriter::Write(const std::string& target, std::span<const std::uint8_t> bytes,
+                            const std::string& short_write) {
+  CheckTarget(target);
+  StagedFile file(JoinPath(StagingFor(target), ExtractFileName(target)), worker_);
+  if (file.fd() < 0) ThrowCannotWrite(target, file.error());
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(file.fd(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowCannotWrite(target, errno);
+    if (n == 0) ThrowCannotWrite(target, short_write);
+    bytes = bytes.subspan(std::size_t(n));
+  }
+  if (!file.Close()) ThrowCannotWrite(target, errno);
+  if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, errno);
+  file.Moved();
+}
+
+void InstallInterruptCleanup(int workers) {
+  g_pending = new WorkerPending[std::size_t(workers)];
+  g_workers = workers;
   // A write past a file-size limit (ulimit -f) fails with EFBIG instead of ending the
   // run: that output fails with its message and the other files are still converted.
   ::signal(SIGXFSZ, SIG_IGN);

@@ -4,8 +4,13 @@
 // target in one step. A failing or interrupted run never leaves a cut-short target or
 // damages an existing one. A run ended where it cannot clean up (SIGKILL) leaves its
 // private folder; the next run that writes into that folder removes it.
+//
+// Workers write side by side, each through its own writer and so its own private folder
+// and pending file, which an interrupting signal removes wherever it is delivered.
 
+#include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 
 #include "conversion.h"
@@ -14,7 +19,9 @@ namespace kelvane {
 
 class WholeFileWriter {
  public:
-  WholeFileWriter() = default;
+  // worker: which of the workers that InstallInterruptCleanup was told of writes
+  // through this writer; no two live writers share one.
+  explicit WholeFileWriter(int worker = 0) : worker_(worker) {}
   ~WholeFileWriter();  // removes the private folder
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
@@ -25,12 +32,17 @@ class WholeFileWriter {
   // denied", "No such folder", "Disk full", ...).
   void Write(const std::string& target, Direction direction);
 
+  // Writes bytes to target, with one write where the system takes them at once. Failures
+  // as for Write; a write that puts no byte without saying why fails with short_write.
+  void Write(const std::string& target, std::span<const std::uint8_t> bytes, const std::string& short_write);
+
  private:
   // The private folder inside target's folder, made on first use there, after the
   // folders of dead runs there are removed.
   const std::string& StagingFor(const std::string& target);
   void RemoveStaging();
 
+  int worker_ = 0;
   std::string staging_parent_;  // the folder that staging_ is in
   std::string staging_;         // empty while there is none
   int staging_lock_ = -1;       // staging_ opened and locked while it exists
@@ -40,7 +52,8 @@ class WholeFileWriter {
 // Ignores SIGXFSZ, so that a file-size limit fails one write. Removes the file being
 // written and the private folder when the process is ended by SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF, then ends it by the
-// same signal.
-void InstallInterruptCleanup();
+// same signal. workers: how many writers may write at the same time, each with its own
+// worker number from 0; call it before any writer is made.
+void InstallInterruptCleanup(int workers = 1);
 
 }  // namespace kelvane

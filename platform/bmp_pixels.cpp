@@ -69,6 +69,7 @@ bool DecodeRows(const BmpHeader& h, BmpInput& data, BmpRowSink& sink, BmpRowSink
     if (row.size() < std::min<std::uint64_t>(wanted, h.pixel_end - at)) cut_short = true;  // the file shrank
     const int count = int(std::min<std::int64_t>(window.width, std::int64_t(row.size()) * 8 / h.bits_per_pixel));
     if (count == 0) continue;
+    if (h.bits_per_pixel == 24 && sink.TakeBgrRow(y, row.data(), count)) continue;
     TColor* out = sink.Row(y);
     switch (h.bits_per_pixel) {
       case 1:

@@ -2,6 +2,8 @@
 // Decoding a BMP file's pixel data into colour values, once its headers are checked, row
 // by row into a caller's sink.
 
+#include <cstdint>
+
 #include "bmp_header.h"
 #include "bmp_input.h"
 #include "color.h"
@@ -28,6 +30,11 @@ class BmpRowSink {
   // expects the same storage each time. A row the data never reaches is not asked for
   // and stays black.
   virtual TColor* Row(int y) = 0;
+  // Offers the stored bytes of the kept part of row y of a 24-bit picture (blue, green,
+  // red; count pixels, fewer than the window's width when the data is cut short) before
+  // they are decoded. A sink that takes them returns true and is not asked for the row;
+  // the pixels past count are then black. By default rows are decoded into Row.
+  virtual bool TakeBgrRow(int /*y*/, const std::uint8_t* /*bgr*/, int /*count*/) { return false; }
 };
 
 // Decodes the pixel data that header describes from input into sink, starting it with

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "bitmap.h"
+#include "bmp_writer.h"
 #include "bmp_file_handle.h"
 #include "bmp_scratch.h"
 #include "errors.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
+static_assert(kFileHeaderSize + kInfoHeaderSize == kBmpHeadersSize);
 constexpr std::uint16_t kBitsPerPixel = 24;
 
 void PutU16(std::uint8_t*& p, std::uint16_t v) {
@@ -34,9 +36,8 @@ struct WriterScratch {};
 void EncodeBmp(int width, int height, const TColor* pixels, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   if (width == 0 || height == 0) return;
-  const std::uint64_t stride = (std::uint64_t(width) * 3 + 3) / 4 * 4;
-  const std::uint64_t image_size = stride * std::uint64_t(height);
-  const std::uint64_t file_size = kFileHeaderSize + kInfoHeaderSize + image_size;
+  const std::uint64_t stride = Bmp24Stride(width);
+  const std::uint64_t file_size = Bmp24FileSize(width, height);
   // A bitmap this large could not have been filled in memory; the check keeps the
   // 32-bit size fields honest all the same.
   if (file_size > std::numeric_limits<std::uint32_t>::max()) throw InvalidGraphic();
@@ -47,25 +48,8 @@ void EncodeBmp(int width, int height, const TColor* pixels, std::vector<std::uin
     throw OutOfResources();
   }
   std::uint8_t* p = bytes.data();
-  // BITMAPFILEHEADER
-  *p++ = 'B';
-  *p++ = 'M';
-  PutU32(p, std::uint32_t(file_size));
-  PutU16(p, 0);  // reserved
-  PutU16(p, 0);  // reserved
-  PutU32(p, kFileHeaderSize + kInfoHeaderSize);  // offset of the pixel data
-  // BITMAPINFOHEADER
-  PutU32(p, kInfoHeaderSize);
-  PutU32(p, std::uint32_t(width));
-  PutU32(p, std::uint32_t(height));  // positive: bottom row first
-  PutU16(p, 1);                      // planes
-  PutU16(p, kBitsPerPixel);
-  PutU32(p, 0);  // compression: none
-  PutU32(p, std::uint32_t(image_size));
-  PutU32(p, 0);  // horizontal resolution
-  PutU32(p, 0);  // vertical resolution
-  PutU32(p, 0);  // colours used: no colour table
-  PutU32(p, 0);  // colours important
+  PutBmp24Headers(width, height, p);
+  p += kBmpHeadersSize;
 
   // Rows bottom to top, pixels blue, green, red; the padding bytes are already 0.
   for (int y = height - 1; y >= 0; --y) {
@@ -81,6 +65,29 @@ void EncodeBmp(int width, int height, const TColor* pixels, std::vector<std::uin
 }
 
 }  // namespace
+
+void PutBmp24Headers(int width, int height, std::uint8_t* p) {
+  const std::uint64_t file_size = Bmp24FileSize(width, height);
+  // BITMAPFILEHEADER
+  *p++ = 'B';
+  *p++ = 'M';
+  PutU32(p, std::uint32_t(file_size));
+  PutU16(p, 0);  // reserved
+  PutU16(p, 0);  // reserved
+  PutU32(p, kFileHeaderSize + kInfoHeaderSize);  // offset of the pixel data
+  // BITMAPINFOHEADER
+  PutU32(p, kInfoHeaderSize);
+  PutU32(p, std::uint32_t(width));
+  PutU32(p, std::uint32_t(height));  // positive: bottom row first
+  PutU16(p, 1);                      // planes
+  PutU16(p, kBitsPerPixel);
+  PutU32(p, 0);  // compression: none
+  PutU32(p, std::uint32_t(file_size - kBmpHeadersSize));  // image size
+  PutU32(p, 0);  // horizontal resolution
+  PutU32(p, 0);  // vertical resolution
+  PutU32(p, 0);  // colours used: no colour table
+  PutU32(p, 0);  // colours important
+}
 
 std::vector<std::uint8_t> Bitmap::SaveToBytes() const {
   std::vector<std::uint8_t> bytes;

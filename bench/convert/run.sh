@@ -6,7 +6,11 @@
 # The last column, the median processor time (user + system), is less disturbed than
 # wall time when other work shares the machine.
 #
+# kelvane-convert runs twice: with its default number of workers (one per CPU it may
+# use), and as "kelvane -j 1", one file after the other.
+#
 #   bench/convert/run.sh            (COUNT=1000 ROUNDS=7 WORK=/tmp/kelvane-bench-convert)
+#   COUNT=10000 ROUNDS=3 bench/convert/run.sh   (how the time grows with the files)
 #
 # CANDIDATE=PATH adds another build of kelvane-convert (a change under test) as a row.
 #
@@ -56,6 +60,8 @@ command_for() {
   case $tool-$dir in
     kelvane-convert-ani) cmd=("$convert" -q --to ani --output-dir "$out" "$corpus/bmp") ;;
     kelvane-convert-bmp) cmd=("$convert" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
+    kelvane-j1-ani) cmd=("$convert" -q -j 1 --to ani --output-dir "$out" "$corpus/bmp") ;;
+    kelvane-j1-bmp) cmd=("$convert" -q -j 1 --to bmp --output-dir "$out" "$corpus/ani") ;;
     candidate-ani) cmd=("$CANDIDATE" -q --to ani --output-dir "$out" "$corpus/bmp") ;;
     candidate-bmp) cmd=("$CANDIDATE" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
     cp-ani) cmd=(cp "${bmps[@]}" "$out/") ;;
@@ -78,8 +84,8 @@ command_for() {
   esac
 }
 
-tools=(kelvane-convert cp floor ffmpeg pillow)
-others=(floor ffmpeg pillow)
+tools=(kelvane-convert kelvane-j1 cp floor ffmpeg pillow)
+others=(kelvane-j1 floor ffmpeg pillow)
 if [ -n "${CANDIDATE:-}" ]; then
   tools+=(candidate)
   others+=(candidate)
@@ -135,7 +141,8 @@ for d in ("ani", "bmp"):
     print(f"{'tool':16} {'median s':>9} {'x cp':>6} {'x floor':>8} {'x fastest other':>16} {'peak RSS MiB':>13} {'cpu s':>6}")
     for k in tools:
         print(f"{k:16} {t[k]:9.3f} {t[k]/t['cp']:6.2f} {t[k]/t['floor']:8.2f} {t[k]/other:16.2f} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
-    k = t["kelvane-convert"]
-    print(f"targets: x cp {k/t['cp']:.2f} (<= 1.5), x floor {k/t['floor']:.2f} (<= 1.3), "
-          f"fastest other / kelvane-convert {other/k:.2f} (>= 2)")
+    k, k1 = t["kelvane-convert"], t["kelvane-j1"]
+    print(f"targets: -j 1 x floor {k1/t['floor']:.2f} (<= 1.2), default x cp {k/t['cp']:.2f} (<= 1.0), "
+          f"fastest other / default {other/k:.2f} (>= 3), "
+          f"peak RSS -j 1 {rss['kelvane-j1']/1024:.1f} MiB (< 8), default {rss['kelvane-convert']/1024:.1f} MiB (< 16)")
 PY

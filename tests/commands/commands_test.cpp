@@ -23,6 +23,7 @@
 #include "form1.h"
 #include "guarded_cases.h"
 #include "message_boxes.h"
+#include "bmp_variants.h"
 #include "picture_store.h"
 #include "run_convert.h"
 #include "test_support.h"
@@ -654,6 +655,10 @@ void CommandsTest::batchAndConverterWriteTheSameBytes_data() {
   QTest::newRow("ani to bmp") << Files{{"a.ani", AniRows(3, 1)}, {"Sprite.ANI", AniRows(256, 2)},
                                        {"e.ani", Bytes{}}}
                               << int(kAniFiles) << Button::SaveAllBmp << "bmp";
+  // Every kind of BMP the reader takes, crop and cut-short data included.
+  Files variants;
+  for (BmpVariant& v : BmpVariants()) variants.emplace(v.name + ".bmp", std::move(v.bytes));
+  QTest::newRow("every bmp variant") << variants << int(kBitmaps) << Button::SaveAllAni << "ani";
   // Both list a folder the same way: the hidden file is left out, and the files are
   // taken in the window's order, ignoring case ("_" before the letters).
   QTest::newRow("hidden file and mixed case") << Files{{".x.bmp", Bmp24(2, 2, 1)},
@@ -685,7 +690,11 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
   QCOMPARE(Texts(boxes), QStringList{"Done !"});
 
   const RunResult run = RunConvert(by_converter.path(), {"--to", to.toStdString(), "."});
-  QCOMPARE(QString::fromStdString(run.err), QString());
+  // Nothing on standard error but the note on pictures whose data ends early, which the
+  // window converts without a word.
+  for (const QString& line : QString::fromStdString(run.err).split('\n', Qt::SkipEmptyParts)) {
+    QVERIFY2(line.endsWith(": warning: the picture's data ends early; the rest is black"), qPrintable(line));
+  }
   QCOMPARE(run.status, 0);
   // One line "./SOURCE -> ./TARGET" per file converted, in the order of conversion.
   QStringList converted;

@@ -172,6 +172,55 @@ std::vector<Row> Rows() {
        .status = 2,
        .err = {"kelvane-convert: *", kTryHelp},
        .after = {{"out.ani", std::nullopt}, {"pics/a.ani", std::nullopt}}},
+      {.what = "jobs_zero",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "0", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not '0'", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_negative",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "-2", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not '-2'", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_not_a_number",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "two", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not 'two'", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_with_trailing_text",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "4x", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not '4x'", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_too_many",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "257", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not '257'", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_overflowing",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "99999999999", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not '99999999999'", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_empty",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: -j takes a number of files to convert at once from 1 to 256, not ''", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "jobs_without_value", .args = {"--to", "ani", "--jobs"}, .status = 2, .err = {"kelvane-convert: *", kTryHelp}},
+      // Every spelling of the option.
+      {.what = "jobs_spellings",
+       .files = {{"a.bmp", kBmp}, {"b.bmp", kBmp}, {"c.bmp", kBmp}, {"d.bmp", kBmp}},
+       .args = {"--to", "ani", "-j", "2", "-j3", "--jobs", "1", "--jobs=256", "a.bmp", "b.bmp", "c.bmp", "d.bmp"},
+       .out = "a.bmp -> a.ani\nb.bmp -> b.ani\nc.bmp -> c.ani\nd.bmp -> d.ani\n",
+       .after = {{"a.ani", kBmpAsAni}, {"b.ani", kBmpAsAni}, {"c.ani", kBmpAsAni}, {"d.ani", kBmpAsAni}}},
       {.what = "help", .args = {"--help"}, .out = "Usage: kelvane-convert --to ani|bmp *"},
       {.what = "version", .args = {"--version"}, .out = "kelvane-convert (Kelvane) 1.1\n"},
 
@@ -745,6 +794,57 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"locked_folder_bmp", "locked", "bmp", "pic.ani", kAni, "pic.bmp", false,
                 "cannot write locked/pic.bmp: Permission denied"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace kelvane::test
+
+namespace kelvane::test {
+namespace {
+
+// Workers finish out of order (a large picture first, small ones after it, failures
+// between): what is printed, the exit status and the files written are those of the
+// run in turn, line for line.
+TEST(ConvertWorkers, ReportInTheFilesOrderAsTheRunInTurnDoes) {
+  const Bytes large = Bmp24(Gradient(255, 255));
+  Files files;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = std::to_string(100 + i);
+    name.insert(0, 1, 'p');
+    name += ".bmp";
+    switch (i % 5) {
+      case 0: files.push_back({name, large}); break;
+      case 1: files.push_back({name, kBmp}); break;
+      case 2: files.push_back({name, Text("no picture")}); break;  // fails
+      case 3: files.push_back({name, kCutBmp}); break;             // a warning, then converted
+      case 4: files.push_back({name, {}}); break;                  // an empty picture
+    }
+  }
+  std::vector<RunResult> runs;
+  std::vector<std::vector<Bytes>> outputs;
+  for (const std::string jobs : {"1", "2", "7"}) {
+    SCOPED_TRACE("-j " + jobs);
+    TempDir dir;
+    MakeFiles(dir, files);
+    std::vector<std::string> args = {"--to", "ani", "-j", jobs, "."};
+    runs.push_back(RunConvert(dir.path(), args));
+    std::vector<Bytes> written;
+    for (const auto& [name, bytes] : files) {
+      std::string output = dir / name;
+      output.replace(output.size() - 4, 4, ".ani");
+      written.push_back(FileExists(output) ? ReadBytes(output) : Text("none"));
+    }
+    outputs.push_back(written);
+    ExpectNoHiddenFiles(dir, files);
+  }
+  EXPECT_EQ(runs[0].status, 1);
+  EXPECT_EQ(std::count(runs[0].err.begin(), runs[0].err.end(), '\n'), 16);  // 8 failures, 8 warnings
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].status, runs[0].status);
+    EXPECT_EQ(runs[i].out, runs[0].out);
+    EXPECT_EQ(runs[i].err, runs[0].err);
+    EXPECT_TRUE(outputs[i] == outputs[0]);
+  }
+}
 
 }  // namespace
 }  // namespace kelvane::test

@@ -1,0 +1,156 @@
+#include "convert_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <span>
+
+#include "ani_file.h"
+#include "bmp_file.h"
+#include "bmp_reader.h"
+#include "bmp_writer.h"
+#include "rgb565_rows.h"
+#include "word_file.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::size_t kKeptCells = std::size_t(kBmpKeptSize) * kBmpKeptSize;
+constexpr std::size_t kAniMaxWords = std::size_t(kAniMaxRows) * kAniRowWords;
+
+// What a failed write that gives no reason says: the words' writer's "Disk full", the
+// bitmap writer's "Stream write error".
+const std::string kAniShortWrite = "Disk full";
+const std::string kBmpShortWrite = "Stream write error";
+
+// Sizes a buffer for the largest picture on first use. Its contents are never cleared:
+// each file writes what it then reads.
+template <class T>
+std::span<T> Sized(std::vector<T>& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return std::span<T>(buffer).first(size);
+}
+
+// ANI files hold little-endian words.
+std::span<const std::uint8_t> LittleEndianBytes(std::span<std::uint16_t> words) {
+  if constexpr (std::endian::native == std::endian::big) SwapWordBytes(words);
+  return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()};
+}
+
+// The top-left 255 x 255 pixels of a BMP picture, as LoadBMP keeps them, one row after
+// the other at the kept width.
+class CornerRows : public BmpRowSink {
+ public:
+  explicit CornerRows(ConvertBuffers& buffers)
+      : colors_(Sized(buffers.colors, kKeptCells)),
+        words_(Sized(buffers.words, kKeptCells)),
+        reached_(Sized(buffers.rows, kBmpKeptSize)) {}
+
+  Window Start(int width, int height) override {
+    kept_ = {std::min(width, kBmpKeptSize), std::min(height, kBmpKeptSize)};
+    std::fill_n(reached_.begin(), kept_.height, kNotReached);
+    return kept_;
+  }
+
+  // A row starts black the first time the reader asks for it: cut-short and run-length
+  // data need not reach every pixel of it. Rows it never asks for are black too, and
+  // are written as such without being held (see Words).
+  TColor* Row(int y) override {
+    TColor* row = colors_.data() + std::size_t(y) * std::size_t(kept_.width);
+    if (reached_[std::size_t(y)] == kNotReached) {
+      reached_[std::size_t(y)] = kColors;
+      std::fill_n(row, kept_.width, TColor{0});
+    }
+    return row;
+  }
+
+  // A 24-bit row goes straight to words, without colour values between.
+  bool TakeBgrRow(int y, const std::uint8_t* bgr, int count) override {
+    const std::span<std::uint16_t> out = words_.subspan(std::size_t(y) * std::size_t(kept_.width), std::size_t(kept_.width));
+    BgrToWords(std::span(bgr, 3 * std::size_t(count)), out);
+    std::fill(out.begin() + count, out.end(), std::uint16_t{0});
+    reached_[std::size_t(y)] = kWords;
+    return true;
+  }
+
+  Window Kept() const { return kept_; }
+
+  // The kept picture as RGB565 words, row after row, in the buffers' words.
+  std::span<const std::uint8_t> Words() const {
+    const std::size_t width = std::size_t(kept_.width);
+    const std::span<std::uint16_t> words = words_.first(width * std::size_t(kept_.height));
+    for (std::size_t y = 0; y < std::size_t(kept_.height); ++y) {
+      const std::span<std::uint16_t> out = words.subspan(y * width, width);
+      if (reached_[y] == kColors) {
+        ColorsToWords(colors_.subspan(y * width, width), out);
+      } else if (reached_[y] == kNotReached) {
+        std::fill(out.begin(), out.end(), std::uint16_t{0});
+      }
+    }
+    return LittleEndianBytes(words);
+  }
+
+ private:
+  // What a row of the window holds so far.
+  static constexpr std::uint8_t kNotReached = 0;
+  static constexpr std::uint8_t kColors = 1;  // colour values in colors_
+  static constexpr std::uint8_t kWords = 2;   // words in words_
+
+  std::span<TColor> colors_;
+  std::span<std::uint16_t> words_;
+  std::span<std::uint8_t> reached_;
+  Window kept_;
+};
+
+bool BmpToAni(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  CornerRows corner(buffers);
+  const bool cut_short = ReadBmpFile(job.source, corner);
+  writer.Write(job.target, corner.Words(), kAniShortWrite);
+  return cut_short;
+}
+
+// The words LoadANI takes from an ANI file, in the machine's order: whole rows of 128,
+// at most 256 of them. It fails as LoadANI does, on the same calls of the words' file.
+std::span<std::uint16_t> ReadAniRows(const std::string& name, ConvertBuffers& buffers) {
+  const std::span<std::uint16_t> words = Sized(buffers.words, kAniMaxWords);
+  WordFile file(name);
+  file.Reset();
+  const std::size_t n = file.ReadWords(words);
+  // An odd last byte, when the file ends before 256 rows, fails the read of its word.
+  if (n < words.size() && !file.Eof()) file.Read();
+  file.Close();
+  return words.first(n / kAniRowWords * kAniRowWords);
+}
+
+// The bytes SaveBMP writes for a picture 128 words wide: the headers, then the rows
+// bottom to top, three bytes a pixel. 128 x 3 bytes need no padding.
+std::span<const std::uint8_t> BmpOfAniRows(std::span<const std::uint16_t> words, ConvertBuffers& buffers) {
+  static_assert(Bmp24Stride(kAniRowWords) == 3 * kAniRowWords);
+  const int height = int(words.size() / kAniRowWords);
+  // SaveBMP writes an empty picture as a file of 0 bytes.
+  if (height == 0) return {};
+  const std::span<std::uint8_t> bytes =
+      Sized(buffers.bytes, std::size_t(Bmp24FileSize(kAniRowWords, kAniMaxRows))).first(std::size_t(Bmp24FileSize(kAniRowWords, height)));
+  PutBmp24Headers(kAniRowWords, height, bytes.data());
+  std::uint8_t* out = bytes.data() + kBmpHeadersSize;
+  for (int y = height - 1; y >= 0; --y) {
+    WordsToBgr(words.subspan(std::size_t(y) * kAniRowWords, kAniRowWords), std::span(out, 3 * kAniRowWords));
+    out += 3 * kAniRowWords;
+  }
+  return bytes;
+}
+
+void AniToBmp(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  const std::span<std::uint16_t> words = ReadAniRows(job.source, buffers);
+  writer.Write(job.target, BmpOfAniRows(words, buffers), kBmpShortWrite);
+}
+
+}  // namespace
+
+bool ConvertJob(const Job& job, const Options& options, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  if (options.direction == Direction::BmpToAni) return BmpToAni(job, buffers, writer);
+  AniToBmp(job, buffers, writer);
+  return false;
+}
+
+}  // namespace kelvane

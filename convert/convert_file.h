@@ -1,0 +1,31 @@
+#pragma once
+// Converting one job's file straight from source rows to target rows, without the
+// picture store: what it writes is what the window's batch writes through the store,
+// byte for byte, and it fails with the same messages.
+
+#include <cstdint>
+#include <vector>
+
+#include "color.h"
+#include "jobs.h"
+#include "options.h"
+#include "whole_file.h"
+
+namespace kelvane {
+
+// The memory one worker converts its files in, kept from one file to the next. Each
+// buffer is sized once for the largest picture and then only written, never cleared.
+struct ConvertBuffers {
+  std::vector<TColor> colors;         // a BMP's kept corner, row after row
+  std::vector<std::uint8_t> rows;     // which of its rows the reader reached
+  std::vector<std::uint16_t> words;   // an ANI file's words
+  std::vector<std::uint8_t> bytes;    // the output file
+};
+
+// Reads job.source with the direction's reader, as LoadBMP or LoadANI would, and writes
+// job.target whole or not at all, as SaveANI or SaveBMP would write the store. Returns
+// true when the source's picture data ended early. Throws the reader's failure or the
+// writer's "cannot write TARGET: CAUSE".
+bool ConvertJob(const Job& job, const Options& options, ConvertBuffers& buffers, WholeFileWriter& writer);
+
+}  // namespace kelvane
