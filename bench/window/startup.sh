@@ -6,7 +6,8 @@
 # in FOLDER (default: your home folder, as a desktop's menu starts it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$here/build/bench}
+# Absolute, since each program starts in FOLDER.
+build=$(realpath -m "${1:-$here/build/bench}")
 folder=${2:-$HOME}
 rounds=${3:-21}
 "$here/scripts/setup"
