@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "conversion.h"
+#include "format_conversion.h"
 #include "progress.h"
 #include "quoting.h"
 #include "whole_file.h"
@@ -29,14 +30,9 @@ void Report(Progress& progress, const std::string& name, const std::string& mess
   std::fflush(stderr);
 }
 
-// Reads source with the direction's reader, as the window's batch does, and writes the
-// picture store to target whole or not at all. Returns true when the source's picture
-// data ended early.
-bool Convert(const Job& job, Direction direction, WholeFileWriter& writer) {
-  const bool cut_short = LoadSource(job.source, direction);
-  writer.Write(job.target, direction);
-  return cut_short;
-}
+// Reads source as its format and writes target whole or not at all. Returns true when
+// the source's picture data ended early.
+bool Convert(const Job& job, Direction, WholeFileWriter& writer) { return ConvertJob(job, writer); }
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 #include "options.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "raw_rgb565.h"
 
 namespace kelvane {
 
@@ -21,10 +24,54 @@ std::optional<std::string> OptionValue(std::span<const char* const> args, std::s
   return std::nullopt;
 }
 
-Direction DirectionNamed(const std::string& format) {
-  if (format == "ani") return Direction::BmpToAni;
-  if (format == "bmp") return Direction::AniToBmp;
-  throw UsageError("--to takes ani or bmp, not '" + format + "'");
+// The names of the formats with a reader, or with a writer, for the usage errors.
+std::string NamesOf(bool readers) {
+  std::string names;
+  for (const PictureFormat& format : PictureFormats()) {
+    if ((readers ? format.read == nullptr : format.write == nullptr)) continue;
+    if (!names.empty()) names += ", ";
+    names += format.name;
+  }
+  return names;
+}
+
+const PictureFormat& TargetNamed(const std::string& name) {
+  const PictureFormat* format = FormatNamed(name);
+  if (format == nullptr || format->write == nullptr) {
+    throw UsageError("--to takes " + NamesOf(false) + ", not '" + name + "'");
+  }
+  return *format;
+}
+
+const PictureFormat& SourceNamed(const std::string& name) {
+  const PictureFormat* format = FormatNamed(name);
+  if (format == nullptr || format->read == nullptr) {
+    throw UsageError("--from takes " + NamesOf(true) + ", not '" + name + "'");
+  }
+  return *format;
+}
+
+ByteOrder ByteOrderNamed(const std::string& name) {
+  if (name == "little") return ByteOrder::Little;
+  if (name == "big") return ByteOrder::Big;
+  throw UsageError("--byte-order takes little or big, not '" + name + "'");
+}
+
+// A width of 1 to kRawMaxSide pixels, in decimal digits only.
+int WidthNamed(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 6 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const long width = digits ? std::stol(text) : 0;
+  if (width < 1 || width > kRawMaxSide) {
+    throw UsageError("--width takes a number of pixels from 1 to " + std::to_string(kRawMaxSide) + ", not '" +
+                     text + "'");
+  }
+  return int(width);
+}
+
+// True when the format's files have no byte order of their own: raw RGB565 and C.
+bool HasByteOrder(const PictureFormat* format) {
+  return format != nullptr && (format->id == FormatId::Rgb565 || format->id == FormatId::CHeader);
 }
 
 }  // namespace
@@ -33,6 +80,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   CommandLine command;
   Options& options = command.options;
   bool direction_given = false;
+  bool byte_order_given = false;
   bool output_given = false;
   bool output_dir_given = false;
   bool options_ended = false;
@@ -50,9 +98,18 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       return command;
     } else if (arg == "-q" || arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--dither") {
+      options.conversion.settings.dither = true;
     } else if (auto to = OptionValue(args, i, arg, "--to")) {
-      options.direction = DirectionNamed(*to);
+      options.conversion.to = &TargetNamed(*to);
       direction_given = true;
+    } else if (auto from = OptionValue(args, i, arg, "--from")) {
+      options.conversion.from = &SourceNamed(*from);
+    } else if (auto width = OptionValue(args, i, arg, "--width")) {
+      options.conversion.settings.width = WidthNamed(*width);
+    } else if (auto order = OptionValue(args, i, arg, "--byte-order")) {
+      options.conversion.settings.order = ByteOrderNamed(*order);
+      byte_order_given = true;
     } else if (auto out = OptionValue(args, i, arg, "-o")) {
       options.output = *out;
       output_given = true;
@@ -66,7 +123,21 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
-  if (!direction_given) throw UsageError("say which format to write: --to ani or --to bmp");
+  if (!direction_given) throw UsageError("say which format to write: --to " + NamesOf(false));
+  Conversion& conversion = options.conversion;
+  if (conversion.to->id == FormatId::Bmp) options.direction = Direction::AniToBmp;
+  const bool raw_source = conversion.from != nullptr && conversion.from->named_only;
+  if (raw_source && conversion.settings.width == 0) {
+    throw UsageError("--from " + std::string(conversion.from->name) + " needs --width: its files hold no size");
+  }
+  if (!raw_source && conversion.settings.width != 0) throw UsageError("--width is only for --from rgb565");
+  if (byte_order_given && !HasByteOrder(conversion.to) && !HasByteOrder(conversion.from)) {
+    throw UsageError("--byte-order is only for --to rgb565, --to c and --from rgb565");
+  }
+  // A BMP file holds 24-bit colour: nothing is reduced to RGB565 on the way there.
+  if (conversion.settings.dither && conversion.to->id == FormatId::Bmp) {
+    throw UsageError("--dither is for the RGB565 targets (ani, rgb565, c), not --to bmp");
+  }
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
   if (options.inputs.empty()) throw UsageError("no FILE or DIR to convert");

@@ -16,6 +16,7 @@
 #include "conversion.h"
 #include "errors.h"
 #include "file_names.h"
+#include "picture_file_error.h"
 #include "quoting.h"
 #include "word_file.h"
 
@@ -204,6 +205,10 @@ const std::string& WholeFileWriter::StagingFor(const std::string& target) {
 }
 
 void WholeFileWriter::Write(const std::string& target, Direction direction) {
+  Write(target, [direction](const std::string& path) { SaveTarget(path, direction); });
+}
+
+void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
@@ -223,7 +228,11 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
   if (fd < 0) ThrowCannotWrite(target, errno);
   ::close(fd);
   try {
-    SaveTarget(file.path(), direction);
+    save(file.path());
+  } catch (const PictureFileError& e) {
+    // Its message names the private folder's file; the cause alone is told.
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.reason());
   } catch (const Error& e) {
     if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
     ThrowCannotWrite(target, e.what());

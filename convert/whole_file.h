@@ -5,6 +5,7 @@
 // damages an existing one. A run ended where it cannot clean up (SIGKILL) leaves its
 // private folder; the next run that writes into that folder removes it.
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -24,6 +25,9 @@ class WholeFileWriter {
   // writer. Throws Error "cannot write TARGET: CAUSE", the cause in words ("Permission
   // denied", "No such folder", "Disk full", ...).
   void Write(const std::string& target, Direction direction);
+  // The same with any writer of a file by name; a PictureFileError's cause is told as
+  // the other writers' causes are.
+  void Write(const std::string& target, const std::function<void(const std::string&)>& save);
 
  private:
   // The private folder inside target's folder, made on first use there, after the

@@ -1,0 +1,51 @@
+#include "format_conversion.h"
+
+namespace kelvane {
+
+namespace {
+
+Direction DirectionTo(const PictureFormat& target) {
+  return target.id == FormatId::Bmp ? Direction::AniToBmp : Direction::BmpToAni;
+}
+
+}  // namespace
+
+const PictureFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
+  if (conversion.from != nullptr) return *conversion.from;
+  if (conversion.to->through_store) return SourceFormat(DirectionTo(*conversion.to));
+  return FormatOfContent(source);
+}
+
+std::string FolderMask(const Conversion& conversion) {
+  if (conversion.from != nullptr) return std::string(conversion.from->mask);
+  if (conversion.to->through_store) return std::string(SourceFormat(DirectionTo(*conversion.to)).mask);
+  std::string mask;
+  for (const PictureFormat& format : PictureFormats()) {
+    if (format.read == nullptr || format.named_only) continue;
+    if (!mask.empty()) mask += ";";
+    mask += format.mask;
+  }
+  return mask;
+}
+
+bool ConvertJob(const Job& job, WholeFileWriter& writer) {
+  const Conversion& conversion = job.conversion;
+  const PictureFormat& target = *conversion.to;
+  const PictureFormat& source = SourceFormatOf(conversion, job.source);
+  const FormatSettings& settings = conversion.settings;
+  if (source.through_store && target.through_store) {
+    const bool cut_short = source.load(job.source);
+    if (settings.dither) {
+      const FullPicture picture = StorePicture();
+      writer.Write(job.target, [&](const std::string& path) { target.write(picture, path, settings); });
+    } else {
+      writer.Write(job.target, target.save);
+    }
+    return cut_short;
+  }
+  const SourcePicture read = source.read(job.source, settings);
+  writer.Write(job.target, [&](const std::string& path) { target.write(read.picture, path, settings); });
+  return read.cut_short;
+}
+
+}  // namespace kelvane

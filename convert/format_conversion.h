@@ -1,0 +1,30 @@
+#pragma once
+// Converting one job by the formats of the run: which format its source is read as,
+// and whether it goes through the picture store or at the picture's full size.
+
+#include <string>
+
+#include "jobs.h"
+#include "options.h"
+#include "whole_file.h"
+
+namespace kelvane {
+
+// The format a source is read as: the one --from names; for --to ani and --to bmp the
+// other of the two, whatever the file holds, as the window's batch buttons read it;
+// for the other targets the one its first bytes show ("BM" is BMP), else ANI.
+const PictureFormat& SourceFormatOf(const Conversion& conversion, const std::string& source);
+
+// The files a folder argument converts, as a mask for the folder listing: those of the
+// format --from names, or of the one format --to ani and --to bmp read, or of every
+// format recognised without --from.
+std::string FolderMask(const Conversion& conversion);
+
+// Reads job's source and writes its target whole or not at all. Two window formats
+// convert through the picture store exactly as the window's batch does (with --dither,
+// the store's picture is dithered); every other pair at the picture's full size.
+// Returns true when the source's picture data ended early. Throws the reader's failure,
+// or Error "cannot write TARGET: CAUSE".
+bool ConvertJob(const Job& job, WholeFileWriter& writer);
+
+}  // namespace kelvane

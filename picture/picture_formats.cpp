@@ -1,0 +1,133 @@
+#include "picture_formats.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "ani_file.h"
+#include "bmp_file.h"
+#include "c_header.h"
+#include "dither.h"
+#include "file_names.h"
+#include "picture_store.h"
+#include "raw_rgb565.h"
+
+namespace kelvane {
+
+namespace {
+
+// The picture's words as the settings reduce its colours.
+Rgb565Picture WordsOf(const FullPicture& picture, const FormatSettings& settings) {
+  return settings.dither ? DitherToRgb565(picture) : TruncateToRgb565(picture);
+}
+
+// ANI: no mark of its own; every file that is no other format's is read as ANI.
+bool LoadAni(const std::string& path) {
+  LoadANI(path);
+  return false;
+}
+SourcePicture ReadAni(const std::string& path, const FormatSettings&) { return {ReadAniPicture(path), false}; }
+void WriteAni(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteAniWords(WordsOf(picture, settings), path);
+}
+
+// BMP: the file header's "BM".
+bool IsBmp(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'B' && head[1] == 'M'; }
+SourcePicture ReadBmp(const std::string& path, const FormatSettings&) {
+  SourcePicture source;
+  source.picture = ReadBmpPicture(path, source.cut_short);
+  return source;
+}
+void WriteBmp(const FullPicture& picture, const std::string& path, const FormatSettings&) {
+  WriteBmpPicture(picture, path);
+}
+
+// Raw RGB565: no mark and no size; read only when named, with the width given.
+SourcePicture ReadRaw(const std::string& path, const FormatSettings& settings) {
+  return {ColorsOf(ReadRawRgb565(path, settings.width, settings.order)), false};
+}
+void WriteRaw(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteRawRgb565(WordsOf(picture, settings), path, settings.order);
+}
+
+// C header: written only.
+void WriteC(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteCHeader(WordsOf(picture, settings), path, settings.order);
+}
+
+// clang-format off
+constexpr std::array kFormats = {
+    //             id                 name      ext     mask     recognise named  store  load     save     read     write
+    PictureFormat{FormatId::Ani,     "ani",    ".ani", "*.ani", nullptr, false, true,  LoadAni, SaveANI, ReadAni, WriteAni},
+    PictureFormat{FormatId::Bmp,     "bmp",    ".bmp", "*.bmp", IsBmp,   false, true,  LoadBMP, SaveBMP, ReadBmp, WriteBmp},
+    PictureFormat{FormatId::Rgb565,  "rgb565", ".raw", "*.raw", nullptr, true,  false, nullptr, nullptr, ReadRaw, WriteRaw},
+    PictureFormat{FormatId::CHeader, "c",      ".h",   "*.h",   nullptr, false, false, nullptr, nullptr, nullptr, WriteC},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const PictureFormat> PictureFormats() { return kFormats; }
+
+const PictureFormat& FormatOf(FormatId id) {
+  return *std::find_if(kFormats.begin(), kFormats.end(), [id](const PictureFormat& f) { return f.id == id; });
+}
+
+const PictureFormat* FormatNamed(std::string_view name) {
+  for (const PictureFormat& format : kFormats) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+const PictureFormat* StoreFormatOfName(std::string_view path) {
+  const std::string extension = UpperCase(ExtractFileExt(path));
+  for (const PictureFormat& format : kFormats) {
+    if (format.through_store && extension == UpperCase(format.extension)) return &format;
+  }
+  return nullptr;
+}
+
+const PictureFormat* FormatOfHead(std::span<const std::uint8_t> head) {
+  for (const PictureFormat& format : kFormats) {
+    if (format.recognise != nullptr && format.recognise(head)) return &format;
+  }
+  return nullptr;
+}
+
+const PictureFormat& FormatOfContent(const std::string& path) {
+  std::array<std::uint8_t, kRecogniseBytes> head{};
+  std::size_t got = 0;
+  // No waiting on open, and only a regular file is looked into: a FIFO is left to its
+  // reader, which refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n <= 0) break;
+        got += std::size_t(n);
+      }
+    }
+    ::close(fd);
+  }
+  const PictureFormat* format = FormatOfHead(std::span(head).first(got));
+  return format != nullptr ? *format : FormatOf(FormatId::Ani);
+}
+
+FullPicture StorePicture() {
+  FullPicture picture;
+  picture.width = ImageWidth;
+  picture.height = ImageHeight;
+  picture.pixels.resize(std::size_t(ImageWidth) * std::size_t(ImageHeight));
+  for (int y = 0; y < ImageHeight; ++y) {
+    for (int x = 0; x < ImageWidth; ++x) picture.pixels[std::size_t(y) * std::size_t(ImageWidth) + std::size_t(x)] = ImageBuf[x][y];
+  }
+  return picture;
+}
+
+}  // namespace kelvane
