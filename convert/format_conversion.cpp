@@ -4,13 +4,13 @@ namespace kelvane {
 
 namespace {
 
-Direction DirectionTo(const PictureFormat& target) {
+Direction DirectionTo(const FileFormat& target) {
   return target.id == FormatId::Bmp ? Direction::AniToBmp : Direction::BmpToAni;
 }
 
 }  // namespace
 
-const PictureFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
+const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
   if (conversion.from != nullptr) return *conversion.from;
   if (conversion.to->through_store) return SourceFormat(DirectionTo(*conversion.to));
   return FormatOfContent(source);
@@ -20,7 +20,7 @@ std::string FolderMask(const Conversion& conversion) {
   if (conversion.from != nullptr) return std::string(conversion.from->mask);
   if (conversion.to->through_store) return std::string(SourceFormat(DirectionTo(*conversion.to)).mask);
   std::string mask;
-  for (const PictureFormat& format : PictureFormats()) {
+  for (const FileFormat& format : FileFormats()) {
     if (format.read == nullptr || format.named_only) continue;
     if (!mask.empty()) mask += ";";
     mask += format.mask;
@@ -30,8 +30,8 @@ std::string FolderMask(const Conversion& conversion) {
 
 bool ConvertJob(const Job& job, WholeFileWriter& writer) {
   const Conversion& conversion = job.conversion;
-  const PictureFormat& target = *conversion.to;
-  const PictureFormat& source = SourceFormatOf(conversion, job.source);
+  const FileFormat& target = *conversion.to;
+  const FileFormat& source = SourceFormatOf(conversion, job.source);
   const FormatSettings& settings = conversion.settings;
   if (source.through_store && target.through_store) {
     const bool cut_short = source.load(job.source);

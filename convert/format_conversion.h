@@ -13,7 +13,7 @@ namespace kelvane {
 // The format a source is read as: the one --from names; for --to ani and --to bmp the
 // other of the two, whatever the file holds, as the window's batch buttons read it;
 // for the other targets the one its first bytes show ("BM" is BMP), else ANI.
-const PictureFormat& SourceFormatOf(const Conversion& conversion, const std::string& source);
+const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source);
 
 // The files a folder argument converts, as a mask for the folder listing: those of the
 // format --from names, or of the one format --to ani and --to bmp read, or of every

@@ -27,7 +27,7 @@ std::optional<std::string> OptionValue(std::span<const char* const> args, std::s
 // The names of the formats with a reader, or with a writer, for the usage errors.
 std::string NamesOf(bool readers) {
   std::string names;
-  for (const PictureFormat& format : PictureFormats()) {
+  for (const FileFormat& format : FileFormats()) {
     if ((readers ? format.read == nullptr : format.write == nullptr)) continue;
     if (!names.empty()) names += ", ";
     names += format.name;
@@ -35,16 +35,16 @@ std::string NamesOf(bool readers) {
   return names;
 }
 
-const PictureFormat& TargetNamed(const std::string& name) {
-  const PictureFormat* format = FormatNamed(name);
+const FileFormat& TargetNamed(const std::string& name) {
+  const FileFormat* format = FormatNamed(name);
   if (format == nullptr || format->write == nullptr) {
     throw UsageError("--to takes " + NamesOf(false) + ", not '" + name + "'");
   }
   return *format;
 }
 
-const PictureFormat& SourceNamed(const std::string& name) {
-  const PictureFormat* format = FormatNamed(name);
+const FileFormat& SourceNamed(const std::string& name) {
+  const FileFormat* format = FormatNamed(name);
   if (format == nullptr || format->read == nullptr) {
     throw UsageError("--from takes " + NamesOf(true) + ", not '" + name + "'");
   }
@@ -70,7 +70,7 @@ int WidthNamed(const std::string& text) {
 }
 
 // True when the format's files have no byte order of their own: raw RGB565 and C.
-bool HasByteOrder(const PictureFormat* format) {
+bool HasByteOrder(const FileFormat* format) {
   return format != nullptr && (format->id == FormatId::Rgb565 || format->id == FormatId::CHeader);
 }
 

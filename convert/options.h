@@ -13,8 +13,8 @@ namespace kelvane {
 
 // What a run converts its sources to, and how it reads them.
 struct Conversion {
-  const PictureFormat* to = &FormatOf(FormatId::Ani);  // --to
-  const PictureFormat* from = nullptr;  // --from; nullptr: as the target's rule says
+  const FileFormat* to = &FormatOf(FormatId::Ani);  // --to
+  const FileFormat* from = nullptr;  // --from; nullptr: as the target's rule says
   FormatSettings settings;              // --width, --byte-order, --dither
 };
 

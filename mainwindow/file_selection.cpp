@@ -12,7 +12,7 @@ void TForm1::FileListBox1DblClick() {
   const std::string name = ExtractFileName(path);
   SaveDialog1->FileName = ChangeFileExt(name, FormatOf(FormatId::Ani).extension);
   SavePictureDialog1->FileName = ChangeFileExt(name, FormatOf(FormatId::Bmp).extension);
-  if (const PictureFormat* format = StoreFormatOfName(path)) {
+  if (const FileFormat* format = StoreFormatOfName(path)) {
     format->load(path);
     DrawImage();
   }

@@ -6,11 +6,11 @@
 
 namespace kelvane {
 
-const PictureFormat& SourceFormat(Direction direction) {
+const FileFormat& SourceFormat(Direction direction) {
   return FormatOf(direction == Direction::BmpToAni ? FormatId::Bmp : FormatId::Ani);
 }
 
-const PictureFormat& TargetFormat(Direction direction) {
+const FileFormat& TargetFormat(Direction direction) {
   return FormatOf(direction == Direction::BmpToAni ? FormatId::Ani : FormatId::Bmp);
 }
 

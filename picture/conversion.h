@@ -12,8 +12,8 @@ namespace kelvane {
 enum class Direction { BmpToAni, AniToBmp };
 
 // The formats a direction reads and writes: BMP and ANI, or ANI and BMP.
-const PictureFormat& SourceFormat(Direction direction);
-const PictureFormat& TargetFormat(Direction direction);
+const FileFormat& SourceFormat(Direction direction);
+const FileFormat& TargetFormat(Direction direction);
 
 // ".ani" or ".bmp": the extension of the files a direction writes.
 std::string_view TargetExtension(Direction direction);

@@ -61,44 +61,44 @@ void WriteC(const FullPicture& picture, const std::string& path, const FormatSet
 // clang-format off
 constexpr std::array kFormats = {
     //             id                 name      ext     mask     recognise named  store  load     save     read     write
-    PictureFormat{FormatId::Ani,     "ani",    ".ani", "*.ani", nullptr, false, true,  LoadAni, SaveANI, ReadAni, WriteAni},
-    PictureFormat{FormatId::Bmp,     "bmp",    ".bmp", "*.bmp", IsBmp,   false, true,  LoadBMP, SaveBMP, ReadBmp, WriteBmp},
-    PictureFormat{FormatId::Rgb565,  "rgb565", ".raw", "*.raw", nullptr, true,  false, nullptr, nullptr, ReadRaw, WriteRaw},
-    PictureFormat{FormatId::CHeader, "c",      ".h",   "*.h",   nullptr, false, false, nullptr, nullptr, nullptr, WriteC},
+    FileFormat{FormatId::Ani,     "ani",    ".ani", "*.ani", nullptr, false, true,  LoadAni, SaveANI, ReadAni, WriteAni},
+    FileFormat{FormatId::Bmp,     "bmp",    ".bmp", "*.bmp", IsBmp,   false, true,  LoadBMP, SaveBMP, ReadBmp, WriteBmp},
+    FileFormat{FormatId::Rgb565,  "rgb565", ".raw", "*.raw", nullptr, true,  false, nullptr, nullptr, ReadRaw, WriteRaw},
+    FileFormat{FormatId::CHeader, "c",      ".h",   "*.h",   nullptr, false, false, nullptr, nullptr, nullptr, WriteC},
 };
 // clang-format on
 
 }  // namespace
 
-std::span<const PictureFormat> PictureFormats() { return kFormats; }
+std::span<const FileFormat> FileFormats() { return kFormats; }
 
-const PictureFormat& FormatOf(FormatId id) {
-  return *std::find_if(kFormats.begin(), kFormats.end(), [id](const PictureFormat& f) { return f.id == id; });
+const FileFormat& FormatOf(FormatId id) {
+  return *std::find_if(kFormats.begin(), kFormats.end(), [id](const FileFormat& f) { return f.id == id; });
 }
 
-const PictureFormat* FormatNamed(std::string_view name) {
-  for (const PictureFormat& format : kFormats) {
+const FileFormat* FormatNamed(std::string_view name) {
+  for (const FileFormat& format : kFormats) {
     if (format.name == name) return &format;
   }
   return nullptr;
 }
 
-const PictureFormat* StoreFormatOfName(std::string_view path) {
+const FileFormat* StoreFormatOfName(std::string_view path) {
   const std::string extension = UpperCase(ExtractFileExt(path));
-  for (const PictureFormat& format : kFormats) {
+  for (const FileFormat& format : kFormats) {
     if (format.through_store && extension == UpperCase(format.extension)) return &format;
   }
   return nullptr;
 }
 
-const PictureFormat* FormatOfHead(std::span<const std::uint8_t> head) {
-  for (const PictureFormat& format : kFormats) {
+const FileFormat* FormatOfHead(std::span<const std::uint8_t> head) {
+  for (const FileFormat& format : kFormats) {
     if (format.recognise != nullptr && format.recognise(head)) return &format;
   }
   return nullptr;
 }
 
-const PictureFormat& FormatOfContent(const std::string& path) {
+const FileFormat& FormatOfContent(const std::string& path) {
   std::array<std::uint8_t, kRecogniseBytes> head{};
   std::size_t got = 0;
   // No waiting on open, and only a regular file is looked into: a FIFO is left to its
@@ -115,7 +115,7 @@ const PictureFormat& FormatOfContent(const std::string& path) {
     }
     ::close(fd);
   }
-  const PictureFormat* format = FormatOfHead(std::span(head).first(got));
+  const FileFormat* format = FormatOfHead(std::span(head).first(got));
   return format != nullptr ? *format : FormatOf(FormatId::Ani);
 }
 

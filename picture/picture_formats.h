@@ -33,7 +33,7 @@ struct SourcePicture {
   bool cut_short = false;
 };
 
-struct PictureFormat {
+struct FileFormat {
   FormatId id;
   std::string_view name;       // as the converter's --to and --from name it
   std::string_view extension;  // of the files written, with its dot, in lower case
@@ -58,24 +58,24 @@ struct PictureFormat {
 constexpr std::size_t kRecogniseBytes = 16;
 
 // Every format, the window's two first.
-std::span<const PictureFormat> PictureFormats();
+std::span<const FileFormat> FileFormats();
 
-const PictureFormat& FormatOf(FormatId id);
+const FileFormat& FormatOf(FormatId id);
 
 // The format the converter calls name ("ani", "bmp", "rgb565", "c"), or nullptr.
-const PictureFormat* FormatNamed(std::string_view name);
+const FileFormat* FormatNamed(std::string_view name);
 
 // The window's format whose extension path has, in any letter case, or nullptr: the
 // window loads a file by its extension alone.
-const PictureFormat* StoreFormatOfName(std::string_view path);
+const FileFormat* StoreFormatOfName(std::string_view path);
 
 // The format whose recogniser takes head, or nullptr.
-const PictureFormat* FormatOfHead(std::span<const std::uint8_t> head);
+const FileFormat* FormatOfHead(std::span<const std::uint8_t> head);
 
 // The format of the file at path by its first bytes; ANI, whose files have no mark of
 // their own, when no recogniser takes them or the file cannot be read (its reader then
 // reports why).
-const PictureFormat& FormatOfContent(const std::string& path);
+const FileFormat& FormatOfContent(const std::string& path);
 
 // The picture store's extent as a full picture.
 FullPicture StorePicture();

@@ -34,7 +34,7 @@ TEST(PictureFormatsTest, NamesAndExtensions) {
       {"", std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    const PictureFormat* format = FormatNamed(c.name);
+    const FileFormat* format = FormatNamed(c.name);
     ASSERT_EQ(format != nullptr, c.id.has_value()) << c.name;
     if (format == nullptr) continue;
     EXPECT_EQ(format->id, *c.id) << c.name;
@@ -64,7 +64,7 @@ TEST(PictureFormatsTest, WindowFormatByExtension) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
-    const PictureFormat* format = StoreFormatOfName(c.path);
+    const FileFormat* format = StoreFormatOfName(c.path);
     ASSERT_EQ(format != nullptr, c.id.has_value()) << c.path;
     if (format != nullptr) {
       EXPECT_EQ(format->id, *c.id) << c.path;
@@ -105,7 +105,7 @@ TEST(PictureFormatsTest, FormatOfContent) {
 // rows of 128, so its picture is 128 wide; the others are odd sizes past the store's.
 TEST(PictureFormatsTest, FullSizeRoundTrips) {
   TempDir dir;
-  for (const PictureFormat& format : PictureFormats()) {
+  for (const FileFormat& format : FileFormats()) {
     if (format.read == nullptr || format.write == nullptr) continue;
     for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
       SCOPED_TRACE(std::string(format.name) + (order == ByteOrder::Big ? " big" : " little"));
