@@ -1,16 +1,21 @@
 #include "form1.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
+#include <QScreen>
+#include <QShortcut>
 
 #include "ani_file.h"
 #include "app_icon.h"
 #include "bmp_file.h"
+#include "button_keys.h"
 #include "commands.h"
 #include "directory_scan.h"
 #include "dispatch.h"
 #include "picture_store.h"
+#include "window_placement.h"
 
 namespace kelvane {
 
@@ -20,7 +25,8 @@ namespace {
 
 // The window's client area; it cannot be resized.
 constexpr QSize kClientSize(616, 387);
-// Where the window opens: where it was designed, not centred.
+// Where the window opens: where it was designed, not centred, as far as the screen
+// allows.
 constexpr QPoint kWindowPosition(352, 253);
 
 constexpr int kDirectoryItemHeight = 16;
@@ -67,7 +73,7 @@ void TForm1::SetUpWindow() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientSize);
-  move(kWindowPosition);
+  KeepOnScreen();
   QFont font(QStringLiteral("Sans Serif"), 8);
   font.setStyleHint(QFont::SansSerif);
   font.setStretch(QFont::SemiCondensed);
@@ -76,6 +82,8 @@ void TForm1::SetUpWindow() {
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Button));
   setPalette(colours);
+  // A file or folder dragged from a file manager opens as the command line's does.
+  setAcceptDrops(true);
 }
 
 void TForm1::SetUpControls() {
@@ -109,6 +117,10 @@ void TForm1::SetUpControls() {
   btnSaveBMP->setToolTip(QStringLiteral("Save as *.BMP"));
   btnSaveAllAni->setToolTip(QStringLiteral("Save all files in directory as *.ani"));
   btnSaveAllBMP->setToolTip(QStringLiteral("Save all files in directory as *.bmp"));
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           btnSaveAni, btnSaveBMP, btnSaveAllAni, btnSaveAllBMP, RadioButton1, RadioButton2}) {
+    PressOnEnter(button);
+  }
 
   QWidget::setTabOrder(DriveComboBox1, DirectoryListBox1);
   QWidget::setTabOrder(DirectoryListBox1, FileListBox1);
@@ -151,6 +163,7 @@ void TForm1::WireEvents() {
   wire(btnSaveAllAni, &QPushButton::clicked, &TForm1::btnSaveAllAniClick);
   wire(btnSaveAllBMP, &QPushButton::clicked, &TForm1::btnSaveAllBMPClick);
   wire(Label3, &ClickableLabel::Clicked, &TForm1::Label3Click);
+  wire(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, &TForm1::Reread);
   // A radio button's click counts when it makes the button checked, after the other
   // one has been cleared; a click on the checked button does nothing.
   for (QRadioButton* button : {RadioButton1, RadioButton2}) {
@@ -165,6 +178,32 @@ void TForm1::WireEvents() {
 }
 
 void TForm1::FormCreate() { ClearImage(); }
+
+// The window's frame is known only once the window manager has put one around it, and
+// then the window moves or grows by it: it is placed again whenever the frame changes
+// size, which a user's dragging never does.
+void TForm1::KeepOnScreen() {
+  const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(),
+                       frameGeometry().bottom() - geometry().bottom());
+  if (placed_ && frame == placed_frame_) return;
+  placed_ = true;
+  placed_frame_ = frame;
+  const QScreen* screen = QGuiApplication::screenAt(kWindowPosition);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QSize outer = kClientSize.grownBy(frame);
+  move(screen == nullptr ? kWindowPosition : KeepInside(QRect(kWindowPosition, outer), screen->availableGeometry()));
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  KeepOnScreen();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepOnScreen();
+}
 
 void TForm1::Image1MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int, int) {}
 

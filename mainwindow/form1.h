@@ -3,10 +3,12 @@
 // the preview in the middle, the four command buttons and the contact link on the right.
 
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "clickable_label.h"
 #include "directory_list_box.h"
@@ -52,11 +54,32 @@ class TForm1 : public QWidget {
   void btnSaveAllAniClick();
   void btnSaveAllBMPClick();
 
+  // Opening from outside: the command line's argument and a file dropped on the window.
+  // A folder becomes the directory of the lists; a file's folder does, and the file is
+  // selected and loaded as a click would. Throws when path cannot be entered.
+  void OpenPath(const std::string& path);
+  // Selects name in the file list, first choosing the first filter entry that lists
+  // it when the one chosen does not, and loads it as a click would.
+  void SelectFile(const std::string& name);
+  // F5: the directory list and the file list read their folder again, keeping the
+  // selected entries selected where they still exist. Loads nothing.
+  void Reread();
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void SetUpWindow();
+  void KeepOnScreen();
   void SetUpControls();
   void LinkFileControls();
   void WireEvents();
+
+  bool placed_ = false;
+  QMargins placed_frame_;
 };
 
 // The one main window, set at start-up.

@@ -1,6 +1,10 @@
 #include "application.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +14,16 @@ const char* const kApplicationTitle = "Kelvane v 1.1";
 
 namespace {
 
+// A box is made at least this wide: a box as narrow as its text would leave the window
+// manager room for "K..." of its caption.
+int CaptionWidth() {
+  const QFontMetrics title(TitleBarFont());
+  // The caption shares the title bar with the window icon on its left and up to three
+  // buttons on its right, each about as wide as the bar is high (one and a half lines
+  // of its text), with margins between them.
+  return title.horizontalAdvance(QString::fromUtf8(kApplicationTitle)) + 7 * title.height();
+}
+
 // A box without an owner window: it is centred on the screen and, while it is open,
 // every window of the application is blocked.
 void RunBox(QMessageBox::Icon icon, const std::string& text) {
@@ -18,10 +32,18 @@ void RunBox(QMessageBox::Icon icon, const std::string& text) {
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
+  // An empty item across the first row holds the box open to the caption's width; the
+  // box sizes itself from its layout, so its text, icon and button stay as they are.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(CaptionWidth(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 0, 1,
+                  grid->columnCount());
+  }
   box.exec();
 }
 
 }  // namespace
+
+QFont TitleBarFont() { return QApplication::font("QMdiSubWindowTitleBar"); }
 
 std::string ReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";

@@ -2,6 +2,7 @@
 // The application object's services: its title, the error report and the simple
 // message dialog.
 
+#include <QFont>
 #include <exception>
 #include <string>
 
@@ -10,8 +11,12 @@ namespace kelvane {
 // "Kelvane v 1.1": the caption of the window and of every message box.
 extern const char* const kApplicationTitle;
 
+// The font of window captions, as Qt draws title bars.
+QFont TitleBarFont();
+
 // The simple message dialog: a modal box captioned with the application title, the
-// text without an icon, one "OK" button that Enter and Escape press too.
+// text without an icon, one "OK" button that Enter and Escape press too. Like the error
+// report it is at least as wide as its caption needs in the title-bar font.
 void ShowMessage(const std::string& text);
 
 // The error report: releases the mouse capture, then shows a modal box captioned with

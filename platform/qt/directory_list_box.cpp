@@ -44,6 +44,17 @@ void DirectoryListBox::Rebuild() {
   }
 }
 
+void DirectoryListBox::Reread() {
+  if (directory_.empty()) return;
+  ChangeDirectory(directory_);
+  const QListWidgetItem* highlighted = currentItem();
+  const QByteArray kept = highlighted != nullptr ? highlighted->data(kBytesRole).toByteArray() : QByteArray();
+  Rebuild();
+  for (int i = 0; i < count(); ++i) {
+    if (!kept.isNull() && item(i)->data(kBytesRole).toByteArray() == kept) setCurrentRow(i);
+  }
+}
+
 void DirectoryListBox::Enter(const QListWidgetItem* item) {
   if (item == nullptr) return;
   const std::string path = BytesOf(*item);

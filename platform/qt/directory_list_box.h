@@ -21,6 +21,11 @@ class DirectoryListBox : public QListWidget {
   // nothing; one that cannot be entered throws and changes nothing.
   void SetDirectory(const std::string& dir);
 
+  // Reads the directory again (made current first; one that has gone throws and
+  // changes nothing), keeping the highlighted entry where it is still listed. The
+  // linked file list is not read: it has its own Reread.
+  void Reread();
+
   // The file list that follows this list's directory.
   void SetFileList(FileListBox* list) { file_list_ = list; }
   void SetItemHeight(int height) { item_height_ = height; }

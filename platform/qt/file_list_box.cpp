@@ -1,6 +1,7 @@
 #include "file_list_box.h"
 
 #include <QMouseEvent>
+#include <optional>
 
 #include "directory_scan.h"
 #include "file_names.h"
@@ -38,6 +39,23 @@ void FileListBox::SetMask(const std::string& mask) {
 void FileListBox::SetDirectory(const std::string& dir) {
   if (dir == directory_) return;
   ReadInto(dir);
+}
+
+void FileListBox::Reread() {
+  if (directory_.empty()) return;
+  const QList<QListWidgetItem*> selected = selectedItems();
+  const std::optional<std::string> kept =
+      selected.isEmpty() ? std::nullopt : std::optional<std::string>(BytesOf(*selected.first()));
+  ReadInto(directory_);
+  if (!kept) return;
+  for (int i = 0; i < count(); ++i) {
+    if (BytesOf(*item(i)) != *kept) continue;
+    filling_ = true;
+    setCurrentRow(i);
+    filling_ = false;
+    scrollToItem(item(i));
+    break;
+  }
 }
 
 void FileListBox::ReadInto(const std::string& dir) {

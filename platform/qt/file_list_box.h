@@ -26,6 +26,10 @@ class FileListBox : public QListWidget {
   // A different directory is made current and read.
   void SetDirectory(const std::string& dir);
 
+  // Reads the directory again with the same mask. The selected entry stays selected
+  // when it is still there, without a Click: nothing is loaded.
+  void Reread();
+
   void SetItemHeight(int height) { item_height_ = height; }
 
  signals:

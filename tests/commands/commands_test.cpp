@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
@@ -12,12 +13,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ani_file.h"
 #include "bmp_file.h"
 #include "file_dialog_answers.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "guarded_cases.h"
 #include "message_boxes.h"
 #include "picture_store.h"
 #include "run_convert.h"
@@ -137,6 +141,19 @@ bool ClickInDialog(QFileDialog& dialog, const QString& name) {
   return true;
 }
 
+// What the picture store holds: its extent and every cell.
+struct StoreContent {
+  QSize size;
+  std::vector<TColor> cells;
+  bool operator==(const StoreContent&) const = default;
+};
+
+StoreContent Store() {
+  StoreContent content{QSize(ImageWidth, ImageHeight), {}};
+  for (const auto& column : ImageBuf) content.cells.insert(content.cells.end(), std::begin(column), std::end(column));
+  return content;
+}
+
 // A text file longer than any BMP header.
 Bytes NotAPicture() {
   const std::string text = "This is a plain text file. It is long enough to hold a BMP header, but it is none.\n";
@@ -174,6 +191,11 @@ class CommandsTest : public QObject {
   void batchWritesBesideItsSourcesAfterASaveElsewhere();
   void batchAndConverterWriteTheSameBytes_data();
   void batchAndConverterWriteTheSameBytes();
+  void batchLeavesThePictureOnShow_data();
+  void batchLeavesThePictureOnShow();
+
+  void enterPressesTheFocusedButton_data();
+  void enterPressesTheFocusedButton();
 };
 
 void CommandsTest::cleanup() {
@@ -471,22 +493,19 @@ void CommandsTest::batchStopsAtTheFirstFailure_data() {
   QTest::addColumn<QString>("removed");  // removed after the list was read
   QTest::addColumn<QString>("message");  // "%s" stands for the fixture folder
   QTest::addColumn<Names>("written");
-  QTest::addColumn<QSize>("store");
   const Files bmps = {{"a.bmp", Bmp24(4, 2, 1)}, {"b.bmp", NotAPicture()},
                       {"c.bmp", Bmp24(3, 3, 3)}};
   QTest::newRow("an entry that is no BMP") << bmps << int(kBitmaps) << Button::SaveAllAni << ""
-                                           << "Bitmap image is not valid." << Names{"a.ani"} << QSize(4, 2);
+                                           << "Bitmap image is not valid." << Names{"a.ani"};
   const Files anis = {{"a.ani", AniRows(2, 1)}, {"b.ani", Bytes{1, 2, 3}}, {"c.ani", AniRows(3, 3)}};
   QTest::newRow("an entry with an odd number of bytes") << anis << int(kAniFiles) << Button::SaveAllBmp << ""
-                                                        << "Read beyond end of file." << Names{"a.bmp"}
-                                                        << QSize(128, 2);
+                                                        << "Read beyond end of file." << Names{"a.bmp"};
   Files gone = bmps;
   gone["b.bmp"] = Bmp24(2, 2, 2);
   QTest::newRow("an entry removed since the list was read")
-      << gone << int(kBitmaps) << Button::SaveAllAni << "b.bmp" << "Cannot open file %s/b.bmp." << Names{"a.ani"}
-      << QSize(4, 2);
+      << gone << int(kBitmaps) << Button::SaveAllAni << "b.bmp" << "Cannot open file %s/b.bmp." << Names{"a.ani"};
   QTest::newRow("an ani entry removed since the list was read")
-      << anis << int(kAniFiles) << Button::SaveAllBmp << "a.ani" << "File not found." << Names{} << QSize(0, 0);
+      << anis << int(kAniFiles) << Button::SaveAllBmp << "a.ani" << "File not found." << Names{};
 }
 
 void CommandsTest::batchStopsAtTheFirstFailure() {
@@ -496,12 +515,15 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
   QFETCH(QString, removed);
   QFETCH(QString, message);
   QFETCH(Names, written);
-  QFETCH(QSize, store);
   TempDir dir;
   WriteFiles(dir, files);
   auto form = OpenWindowIn(dir);
   QVERIFY(form);
   ChooseFilter(*form, filter);
+  // The last entry is on show; the batch fails before it.
+  QVERIFY(ClickEntry(*form, form->FileListBox1->item(form->FileListBox1->count() - 1)->text()));
+  const StoreContent shown = Store();
+  QVERIFY(shown.size.width() > 0);
   if (!removed.isEmpty()) {
     std::filesystem::remove(dir / removed.toStdString());
     files.erase(removed.toStdString());
@@ -517,13 +539,9 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
   for (const auto& [name, bytes] : files) expected.insert(name);
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
   QVERIFY(Unchanged(dir, files));
-  // The store holds the last picture read before the failure.
-  QCOMPARE(QSize(ImageWidth, ImageHeight), store);
-  if (button == Button::SaveAllAni) {
-    for (int x = 0; x < store.width(); ++x) {
-      for (int y = 0; y < store.height(); ++y) QCOMPARE(ImageBuf[x][y], FixtureColor(x, y, 1));
-    }
-  }
+  // The store holds the picture on show, as before the batch.
+  QCOMPARE(Store().size, shown.size);
+  QVERIFY(Store() == shown);
 }
 
 void CommandsTest::batchOverAnEmptyListShowsDoneAtOnce_data() {
@@ -686,7 +704,112 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
   }
 }
 
+// After a batch the picture on show is still the loaded one: a save writes it, and the
+// other zoom shows it and its size.
+void CommandsTest::batchLeavesThePictureOnShow_data() {
+  QTest::addColumn<Button>("batch");
+  QTest::addColumn<Button>("save");
+  QTest::addColumn<QString>("proposed");
+  QTest::newRow("Save All *.ani, then Save *.ani") << Button::SaveAllAni << Button::SaveAni << "ramp.ani";
+  QTest::newRow("Save All *.ani, then Save *.bmp") << Button::SaveAllAni << Button::SaveBmp << "ramp.bmp";
+  // Under "All files": a.ani is converted, z.ani has an odd number of bytes and ends
+  // the batch.
+  QTest::newRow("a failing Save All *.bmp, then Save *.ani") << Button::SaveAllBmp << Button::SaveAni
+                                                             << "ramp.ani";
+}
+
+void CommandsTest::batchLeavesThePictureOnShow() {
+  QFETCH(Button, batch);
+  QFETCH(Button, save);
+  QFETCH(QString, proposed);
+  TempDir dir, reference;
+  // ramp.bmp is selected; testcard.bmp, converted last, is larger and differs everywhere.
+  WriteFiles(dir, {{"ramp.bmp", Bmp24(5, 3, 1)},
+                   {"testcard.bmp", Bmp24(9, 7, 2)},
+                   {"a.ani", AniRows(2, 3)},
+                   {"z.ani", Bytes{1, 2, 3}}});
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  if (batch == Button::SaveAllBmp) ChooseFilter(*form, kAllFiles);
+  QVERIFY(ClickEntry(*form, "ramp.bmp"));
+  const StoreContent shown = Store();
+  const QImage drawn = form->Image1->Surface().copy();
+
+  MessageBoxAnswerer boxes;
+  QTest::mouseClick(ButtonOf(*form, batch), Qt::LeftButton);
+  QCOMPARE(boxes.Count(), 1);
+  QVERIFY(Store() == shown);
+  QCOMPARE(form->Label1->text(), QStringLiteral("Size : 5 x 3"));
+  QCOMPARE(form->Image1->Surface(), drawn);  // no redraw by the batch
+
+  FileDialogAnswers dialogs;
+  QString offered;
+  dialogs.Then([&offered](QFileDialog& dialog) {
+    offered = NameField(dialog)->text();
+    AcceptButton(dialog)->click();
+  });
+  QTest::mouseClick(ButtonOf(*form, save), Qt::LeftButton);
+  QCOMPARE(offered, proposed);
+  if (save == Button::SaveAni) {
+    SaveANI(reference / "expected");
+  } else {
+    SaveBMP(reference / "expected");
+  }
+  QVERIFY(ReadBytes(dir / proposed.toStdString()) == ReadBytes(reference / "expected"));
+  LoadBMP(dir / "ramp.bmp");
+  QVERIFY(Store() == shown);
+
+  // The other zoom draws the picture on show, ramp's 5 x 3 as blocks of 2 x 2.
+  QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+  QCOMPARE(form->Label1->text(), QStringLiteral("Size : 5 x 3"));
+  const TColor corner = FixtureColor(4, 2, 1);
+  QCOMPARE(form->Image1->Surface().pixel(9, 5), qRgb(RedOf(corner), GreenOf(corner), BlueOf(corner)));
+  QCOMPARE(form->Image1->Surface().pixel(10, 5), form->palette().color(QPalette::Button).rgb());
+  QCOMPARE(boxes.Count(), 1);
+}
+
+// ---- the keyboard ---------------------------------------------------------------------
+
+void CommandsTest::enterPressesTheFocusedButton_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<int>("key");
+  const std::pair<const char*, Button> buttons[] = {{"Save *.ani", Button::SaveAni},
+                                                    {"Save *.bmp", Button::SaveBmp},
+                                                    {"Save All *.ani", Button::SaveAllAni},
+                                                    {"Save All *.bmp", Button::SaveAllBmp}};
+  for (const auto& [caption, button] : buttons) {
+    QTest::addRow("%s, Enter", caption) << button << int(Qt::Key_Return);
+    QTest::addRow("%s, keypad Enter", caption) << button << int(Qt::Key_Enter);
+  }
+}
+
+void CommandsTest::enterPressesTheFocusedButton() {
+  QFETCH(Button, button);
+  QFETCH(int, key);
+  TempDir dir;
+  WriteFiles(dir, {{"a.bmp", Bmp24(2, 2, 1)}});
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  QPushButton* pressed = ButtonOf(*form, button);
+  pressed->setFocus(Qt::TabFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), pressed);
+
+  FileDialogAnswers dialogs;  // no answer waiting: a dialog is cancelled
+  MessageBoxAnswerer boxes;
+  QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+  if (button == Button::SaveAni || button == Button::SaveBmp) {
+    QCOMPARE(dialogs.opened, 1);
+    QCOMPARE(boxes.Count(), 0);
+  } else {
+    QCOMPARE(dialogs.opened, 0);
+    QCOMPARE(Texts(boxes), QStringList{"Done !"});
+    // The list shows a.bmp alone, which "Save All *.bmp" leaves as it is.
+    QCOMPARE(FileExists(dir / "a.ani"), button == Button::SaveAllAni);
+  }
+}
+
 }  // namespace kelvane::test
 
-QTEST_MAIN(kelvane::test::CommandsTest)
+KELVANE_TEST_MAIN(kelvane::test::CommandsTest)
 #include "commands_test.moc"

@@ -1,6 +1,8 @@
 // Shows the real window on a directory with one file selected, as a click selects it,
 // and saves a picture of the window as PNG: kelvane_screenshot DIR FILE OUT.png
-// scripts/screenshot runs it under Xvfb.
+// scripts/screenshot runs it under Xvfb with a window manager. Fails when the window,
+// frame and title bar included, does not lie inside the screen's free area (try it with
+// QT_SCALE_FACTOR=2).
 
 #include <QApplication>
 #include <QImage>
@@ -76,6 +78,13 @@ int main(int argc, char* argv[]) {
     // What the screen shows where the window is; without a screen to read, what the
     // window draws.
     const QRect area = form.frameGeometry();
+    const QRect screen = form.screen()->availableGeometry();
+    std::printf("window %d,%d %dx%d with its frame, on a free area of %d,%d %dx%d\n", area.x(), area.y(),
+                area.width(), area.height(), screen.x(), screen.y(), screen.width(), screen.height());
+    if (!screen.contains(area)) {
+      std::fprintf(stderr, "the window does not lie inside the screen\n");
+      status = 1;
+    }
     QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (shot.isNull() || shot.size() != area.size()) shot = form.grab();
     if (!shot.save(out, "PNG")) {

@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -21,10 +23,12 @@
 #include "errors.h"
 #include "file_names.h"
 #include "form1.h"
+#include "guarded_cases.h"
 #include "message_boxes.h"
 #include "picture_store.h"
 #include "pictures.h"
 #include "test_support.h"
+#include "window_placement.h"
 
 namespace kelvane::test {
 
@@ -73,6 +77,13 @@ void DoubleClickRow(QListWidget& list, int row) {
 void PickFilter(FilterComboBox& filter, int entry) {
   while (filter.currentIndex() < entry) QTest::keyClick(&filter, Qt::Key_Down);
   while (filter.currentIndex() > entry) QTest::keyClick(&filter, Qt::Key_Up);
+}
+
+// The width a title bar needs for the caption "Kelvane v 1.1" in the title font, with
+// an icon and three buttons beside it, each at least as wide as the text is high.
+int CaptionNeeds() {
+  const QFontMetrics title(TitleBarFont());
+  return title.horizontalAdvance(QStringLiteral("Kelvane v 1.1")) + 4 * title.height();
 }
 
 int DirectoryRow(const DirectoryListBox& list, const std::string& path) {
@@ -243,7 +254,12 @@ class WindowTest : public QObject {
     QCOMPARE(form_->maximumSize(), QSize(616, 387));
     QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(form_->pos(), QPoint(352, 253));
+    // The offscreen screen is 800 x 800, too narrow for the left edge at 352: the window
+    // moves left just far enough to end at the screen's right edge, its top stays at 253.
+    const QRect area = form_->screen()->availableGeometry();
+    QCOMPARE(area.size(), QSize(800, 800));
+    QCOMPARE(form_->frameGeometry().right(), area.right());
+    QCOMPARE(form_->pos().y(), 253);
     QCOMPARE(form_->font().pointSize(), 8);
     QCOMPARE(control->font(), form_->font());
   }
@@ -564,6 +580,7 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+    QVERIFY(boxes.Boxes()[0].width >= CaptionNeeds());
     QVERIFY(QWidget::mouseGrabber() == nullptr);
   }
 
@@ -575,6 +592,9 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::NoIcon);
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
+    // Wide enough for the whole caption in the title bar, beside an icon and the
+    // buttons.
+QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(boxes.Boxes()[0].width)));
   }
 
   void contactLinkOpensMail() {
@@ -592,9 +612,255 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Count(), 0);
   }
 
+  // F5 reads the folder again: new files and folders appear, the selected entry stays
+  // selected, and nothing is loaded.
+  void f5RereadsTheFolder() {
+    Write("a.bmp", Bmp24(2, 2, [](int, int) { return kBlue; }));
+    Write("c.bmp", Bmp24(1, 1, [](int, int) { return kRed; }));
+    Open();
+    TForm1& f = *form_;
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "c.bmp"));
+    QCOMPARE(f.Label1->text(), QString("Size : 1 x 1"));
+    ImageWidth = 0;  // a load would show in the label
+
+    Write("b.bmp", {});
+    Write("d.ani", {});  // not listed under "*.bmp"
+    std::filesystem::create_directory(*dir_ / "new");
+    ::chdir("/");
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+    QCOMPARE(f.FileListBox1->FileName(), *dir_ / "c.bmp");
+    QVERIFY(DirectoryRow(*f.DirectoryListBox1, *dir_ / "new") >= 0);
+    QCOMPARE(f.DirectoryListBox1->currentItem()->data(Qt::UserRole).toByteArray().toStdString(), dir_->path());
+    QCOMPARE(CurrentDirectory(), dir_->path());
+    QCOMPARE(f.Label1->text(), QString("Size : 1 x 1"));
+    QCOMPARE(ImageWidth, 0);
+
+    // From the file list, with the selected file gone: nothing selected, nothing loaded.
+    std::filesystem::remove(*dir_ / "c.bmp");
+    MessageBoxAnswerer boxes;
+    QTest::keyClick(f.FileListBox1, Qt::Key_F5);
+    QCOMPARE(Entries(*f.FileListBox1), (QStringList{"a.bmp", "b.bmp"}));
+    QCOMPARE(f.FileListBox1->FileName(), std::string());
+    QCOMPARE(ImageWidth, 0);
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+  // A drag from a file manager: a text/uri-list whose first item counts.
+  void dropOpensTheFirstItem_data() {
+    QTest::addColumn<QStringList>("urls");  // relative to the test's folder after "file://"
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("directory");  // relative to the test's folder
+    QTest::addColumn<QString>("size");       // the size label afterwards
+    QTest::newRow("a folder") << QStringList{"file://@/sub"} << true << "sub" << "Size :";
+    QTest::newRow("a BMP file") << QStringList{"file://@/sub/pic.bmp"} << true << "sub" << "Size : 3 x 2";
+    QTest::newRow("an ANI file: the filter follows") << QStringList{"file://@/sub/pic.ani"} << true << "sub"
+                                                     << "Size : 128 x 1";
+    QTest::newRow("two items: the first counts") << QStringList{"file://@/sub/pic.ani", "file://@/x.bmp"} << true
+                                                 << "sub" << "Size : 128 x 1";
+    QTest::newRow("a file that is not there") << QStringList{"file://@/gone.bmp"} << false << "" << "Size :";
+    QTest::newRow("no file URL") << QStringList{"https://example.org/pic.bmp"} << false << "" << "Size :";
+    QTest::newRow("a later file URL does not count") << QStringList{"https://example.org/", "file://@/sub"} << false
+                                                     << "" << "Size :";
+  }
+
+  void dropOpensTheFirstItem() {
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+    QFETCH(QString, directory);
+    QFETCH(QString, size);
+    std::filesystem::create_directory(*dir_ / "sub");
+    Write("sub/pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    Write("sub/pic.ani", AniFill(128, 0xF800));
+    Write("x.bmp", Bmp24(1, 1, [](int, int) { return kBlue; }));
+    Open();
+    TForm1& f = *form_;
+    QMimeData data;
+    QList<QUrl> list;
+    for (QString url : urls) list << QUrl(url.replace("@", QString::fromStdString(dir_->path())));
+    data.setUrls(list);
+
+    MessageBoxAnswerer boxes;
+    const QPoint centre = f.Image1->geometry().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&f, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted) {
+      QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&f, &drop);
+      QVERIFY(drop.isAccepted());
+    }
+    const std::string expected = directory.isEmpty() ? dir_->path() : *dir_ / directory.toStdString();
+    QCOMPARE(f.DirectoryListBox1->Directory(), expected);
+    QCOMPARE(f.FileListBox1->Directory(), expected);
+    QCOMPARE(f.Label1->text(), size);
+    if (size != "Size :") QCOMPARE(f.FileListBox1->FileName(), QFile::encodeName(list.first().toLocalFile()).toStdString());
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+  // What the command line's FILE does once the window shows: the file is selected and
+  // loaded, its filter chosen when the list does not show it; a file that does not
+  // load is reported once.
+  void openingAFile_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("listed at start") << QByteArray("pic.bmp") << int(kBitmaps) << "Size : 3 x 2" << 0;
+    QTest::newRow("an ANI file") << QByteArray("pic.ani") << int(kAniFiles) << "Size : 128 x 1" << 0;
+    QTest::newRow("neither") << QByteArray("notes.txt") << int(kAllFiles) << "Size :" << 0;
+    QTest::newRow("does not load") << QByteArray("odd.ani") << int(kAniFiles) << "Size :" << 1;
+  }
+
+  void openingAFile() {
+    QFETCH(QByteArray, name);
+    QFETCH(int, filter);
+    QFETCH(QString, size);
+    QFETCH(int, reports);
+    Write("pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    Write("pic.ani", AniFill(128, 0xF800));
+    Write("notes.txt", {'x'});
+    Write("odd.ani", {1, 2, 3});
+    Open();
+    TForm1& f = *form_;
+    MessageBoxAnswerer boxes;
+    Dispatch([&] { f.OpenPath(*dir_ / name.toStdString()); });
+    QCOMPARE(f.FilterComboBox1->currentIndex(), filter);
+    QCOMPARE(f.FileListBox1->FileName(), *dir_ / name.toStdString());
+    QCOMPARE(f.Label1->text(), size);
+    QCOMPARE(f.SaveDialog1->FileName, ChangeFileExt(name.toStdString(), ".ani"));
+    QCOMPARE(boxes.Count(), reports);
+    // Opening it again loads it again, as a second click does.
+    ImageWidth = 0;
+    Dispatch([&] { f.OpenPath(*dir_ / name.toStdString()); });
+    QCOMPARE(boxes.Count(), 2 * reports);
+    if (reports == 0 && size != "Size :") QVERIFY(ImageWidth > 0);
+  }
+
+  // The real program's command line.
+  void commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");  // "@" stands for the test's folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // how standard output begins
+    QTest::addColumn<QString>("err");  // all of standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: kelvane [FOLDER | FILE]\n" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: kelvane [FOLDER | FILE]\n" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "kelvane (Kelvane) 1.1\n" << "";
+    const QString tryHelp = "Try 'kelvane --help' for more information.\n";
+    QTest::newRow("a missing path") << QStringList{"@/missing.bmp"} << 2 << ""
+                                    << "kelvane: cannot open @/missing.bmp: No such file or directory\n" + tryHelp;
+    QTest::newRow("two paths") << QStringList{"@", "@"} << 2 << ""
+                               << "kelvane: one folder or file at most, not 2\n" + tryHelp;
+    QTest::newRow("an unknown option") << QStringList{"--zoom", "@"} << 2 << ""
+                                       << "kelvane: unknown option --zoom\n" + tryHelp;
+    QTest::newRow("no folder nor file") << QStringList{"/dev/null"} << 2 << ""
+                                        << "kelvane: /dev/null is neither a folder nor a file\n" + tryHelp;
+  }
+
+  // None of these needs a display: the program runs without one.
+  void commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString dir = QString::fromStdString(dir_->path());
+    for (QString& argument : arguments) argument.replace("@", dir);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(KELVANE_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err.replace("@", dir));
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    QCOMPARE(program.exitCode(), status);
+  }
+
+  // kelvane DIR and kelvane FILE: the window opens in the folder, which the file list
+  // makes the program's current folder.
+  void commandLineOpensTheWindowThere_data() {
+    QTest::addColumn<QString>("argument");  // relative to the test's folder
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a folder") << "sub" << "sub";
+    QTest::newRow("a folder, with a trailing slash") << "sub/" << "sub";
+    QTest::newRow("a file") << "sub/pic.bmp" << "sub";
+  }
+
+  void commandLineOpensTheWindowThere() {
+    QFETCH(QString, argument);
+    QFETCH(QString, folder);
+    std::filesystem::create_directory(*dir_ / "sub");
+    Write("sub/pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    const QString dir = QString::fromStdString(dir_->path());
+    QProcess program;
+    program.setWorkingDirectory("/");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(KELVANE_PROGRAM, {dir + "/" + argument});
+    QVERIFY(program.waitForStarted());
+    const QString cwd = QString("/proc/%1/cwd").arg(program.processId());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwd).symLinkTarget(), dir + "/" + folder, 20000);
+    QCOMPARE(program.state(), QProcess::Running);  // the window is open
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+  }
+
+  // Enter and keypad Enter on a focused zoom button check it, as Space does.
+  void enterChecksTheFocusedZoomButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+
+  void enterChecksTheFocusedZoomButton() {
+    QFETCH(int, key);
+    Write("a.ani", AniFill(256, 0xF800));
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kAniFiles);
+    ClickRow(*f.FileListBox1, 0);
+    const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    f.RadioButton2->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.RadioButton2, Qt::Key(key), keypad);
+    QVERIFY(f.RadioButton2->isChecked());
+    QCOMPARE(Pixel(255, 3), Shown(kRed));  // drawn at x 2
+    f.RadioButton1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.RadioButton1, Qt::Key(key), keypad);
+    QVERIFY(f.RadioButton1->isChecked());
+    QCOMPARE(Pixel(255, 3), Background());
+  }
+
+  // The window's frame moved as little as needed to lie in the screen's free area.
+  void placementKeepsTheWindowOnTheScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("placed");
+    const QRect window(352, 253, 620, 411);  // the client area and a frame
+    QTest::newRow("fits: stays") << window << QRect(0, 0, 1280, 1024) << QPoint(352, 253);
+    QTest::newRow("fits exactly") << window << QRect(0, 0, 972, 664) << QPoint(352, 253);
+    QTest::newRow("too far right") << window << QRect(0, 0, 800, 1024) << QPoint(180, 253);
+    QTest::newRow("too far down") << window << QRect(0, 0, 1280, 600) << QPoint(352, 189);
+    QTest::newRow("a panel at the top") << window << QRect(0, 300, 1280, 724) << QPoint(352, 300);
+    QTest::newRow("a second screen to the right") << window << QRect(1280, 0, 1024, 768) << QPoint(1280, 253);
+    // QT_SCALE_FACTOR=2 on 1280 x 1024 less a 24-pixel panel at the top.
+    QTest::newRow("scale factor 2") << window << QRect(0, 12, 640, 500) << QPoint(20, 101);
+    QTest::newRow("larger than the screen") << window << QRect(0, 12, 600, 400) << QPoint(0, 12);
+    QTest::newRow("wider only") << window << QRect(0, 0, 600, 1024) << QPoint(0, 253);
+  }
+
+  void placementKeepsTheWindowOnTheScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, area);
+    QFETCH(QPoint, placed);
+    QCOMPARE(KeepInside(frame, area), placed);
+  }
+
 };
 
 }  // namespace kelvane::test
 
-QTEST_MAIN(kelvane::test::WindowTest)
+KELVANE_TEST_MAIN(kelvane::test::WindowTest)
 #include "window_test.moc"

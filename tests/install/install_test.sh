@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR: installs the build under /usr into a staging folder and
-# checks the files, the desktop entry and the manual page.
+# checks the files, the desktop entry and the manual pages.
 set -euo pipefail
 build=$1
 stage=$(mktemp -d /tmp/kelvane-install-XXXXXX)
@@ -14,6 +14,7 @@ for f in usr/bin/kelvane usr/bin/kelvane-convert; do
   [ -x "$stage/$f" ] || fail "$f is missing or not executable"
 done
 for f in usr/share/applications/kelvane.desktop \
+         usr/share/man/man1/kelvane.1 \
          usr/share/man/man1/kelvane-convert.1 \
          usr/share/icons/hicolor/32x32/apps/kelvane.png \
          usr/share/icons/hicolor/128x128/apps/kelvane.png; do
@@ -31,12 +32,17 @@ desktop=$stage/usr/share/applications/kelvane.desktop
 if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then fail "desktop-file-validate: $out"; fi
 grep -qx 'Icon=kelvane' "$desktop" || fail "the desktop entry names another icon"
 grep -q '^Categories=.*Graphics;' "$desktop" || fail "the desktop entry is not in Graphics"
+# File managers offer Kelvane for BMP files and hand over the one file chosen.
+grep -qx 'Exec=kelvane %f' "$desktop" || fail "the desktop entry does not pass a file"
+grep -qx 'MimeType=image/bmp;' "$desktop" || fail "the desktop entry does not take BMP files"
 
-page=$stage/usr/share/man/man1/kelvane-convert.1
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed")
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES; do
-  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -qx "$section" || fail "no section $section"
+for name in kelvane kelvane-convert; do
+  page=$stage/usr/share/man/man1/$name.1
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed")
+  [ -z "$warnings" ] || fail "$name.1 renders with warnings: $warnings"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -qx "$section" || fail "$name.1: no section $section"
+  done
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -22,6 +22,7 @@ void MessageBoxAnswerer::Poll() {
   seen.text = box->text();
   seen.icon = box->icon();
   for (const QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+  seen.width = box->width();
   boxes_.push_back(seen);
   if (QAbstractButton* button = box->button(answer_)) {
     button->click();

@@ -25,6 +25,7 @@ struct SeenBox {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;  // the buttons' texts, in the box's order
+  int width = 0;        // of the box's client area, in pixels
 };
 
 class MessageBoxAnswerer : public QObject {

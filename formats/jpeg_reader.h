@@ -1,0 +1,26 @@
+#pragma once
+// Reading JPEG files into a full-size picture. Baseline and progressive, colour (YCbCr, RGB) and
+// greyscale, decoded as libjpeg-turbo's djpeg decodes them (accurate integer DCT, smooth
+// upsampling). CMYK is refused. JPEG has no alpha: background is taken for the same
+// signature as the other readers and not used.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "color.h"
+#include "full_picture.h"
+
+namespace kelvane {
+
+// Reads the JPEG file name. Throws FileOpenError or StreamReadError when the file cannot
+// be read, PictureFormatError (naming the file) when it is no valid JPEG file or its
+// picture is larger than the bitmap's limits; the latter is known from the header,
+// before any pixel memory is taken.
+FullPicture ReadJpeg(const std::string& name, TColor background);
+
+// Decodes a whole JPEG file already in memory; name is only used in messages. Throws
+// PictureFormatError.
+FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+
+}  // namespace kelvane

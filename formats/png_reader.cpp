@@ -1,0 +1,112 @@
+#include "png_reader.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "picture_bytes.h"
+#include "picture_format_error.h"
+#include "picture_rows.h"
+
+namespace kelvane {
+
+namespace {
+
+// Largest chunk the decoder keeps (text, profiles) and the most it keeps in all; the
+// picture's own data is not counted. A file needs none of it, so little is allowed.
+constexpr std::size_t kMaxChunkBytes = std::size_t(1) << 20;
+constexpr std::size_t kMaxChunkCache = std::size_t(8) << 20;
+
+// Where each of the seven Adam7 passes puts its pixels along a row.
+constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// Deflate expands its data at most 1032 times, and every row of the picture's data is
+// its filter byte and its pixels' bytes. A pass of an interlaced picture reaches rows
+// up to 8 times as far down with rows up to 8 times as short.
+std::int64_t PixelsHeld(const spng_ihdr& ihdr, std::size_t file_bytes) {
+  static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+  const std::int64_t row_bytes = 1 + (std::int64_t(ihdr.width) * kChannels[ihdr.color_type % 7] * ihdr.bit_depth + 7) / 8;
+  const std::int64_t rows = (1032 * std::int64_t(file_bytes) / row_bytes + 1) * (ihdr.interlace_method ? 64 : 1);
+  return std::min<std::int64_t>(rows, ihdr.height) * ihdr.width;
+}
+
+class SpngContext {
+ public:
+  SpngContext() : ctx_(spng_ctx_new(0)) {
+    if (ctx_ == nullptr) throw std::bad_alloc();
+  }
+  ~SpngContext() { spng_ctx_free(ctx_); }
+  SpngContext(const SpngContext&) = delete;
+  SpngContext& operator=(const SpngContext&) = delete;
+  spng_ctx* get() const { return ctx_; }
+
+ private:
+  spng_ctx* ctx_;
+};
+
+}  // namespace
+
+FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+  auto fail = [&](int error) { return PictureFormatError::NotValid(name, "PNG", spng_strerror(error)); };
+  if (bytes.empty()) throw PictureFormatError::NotValid(name, "PNG", "the file is empty");
+  SpngContext png;
+  spng_ctx* ctx = png.get();
+  spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);
+  if (int e = spng_set_png_buffer(ctx, bytes.data(), bytes.size())) throw fail(e);
+
+  spng_ihdr ihdr{};
+  if (int e = spng_get_ihdr(ctx, &ihdr)) throw fail(e);
+  CheckPictureSize(name, "PNG", ihdr.width, ihdr.height);
+
+  // Every colour type is widened to RGBA by the library: grey and palette entries to
+  // red = green = blue, 1, 2 and 4-bit levels scaled to 0-255 (x 255, x 85, x 17), tRNS
+  // applied as alpha. 16-bit files stay 16-bit so that they are rounded, not cut.
+  const bool wide = ihdr.bit_depth == 16;
+  const int format = wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+  if (int e = spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) throw fail(e);
+
+  const int width = int(ihdr.width);
+  const std::size_t channel_bytes = wide ? 2 : 1;
+  std::vector<std::uint8_t> scanline(std::size_t(width) * 4 * channel_bytes);
+  PictureRows rows(width, int(ihdr.height), background, PixelsHeld(ihdr, bytes.size()));
+  for (;;) {
+    spng_row_info info{};
+    // The last rows may belong to passes that are empty in a small interlaced picture.
+    if (int e = spng_get_row_info(ctx, &info)) {
+      if (e == SPNG_EOI) break;
+      throw fail(e);
+    }
+    const int status = spng_decode_row(ctx, scanline.data(), scanline.size());
+    if (status != 0 && status != SPNG_EOI) throw fail(status);
+    // An interlaced pass fills only its own columns of the row.
+    const int first = ihdr.interlace_method ? kPassFirstColumn[info.pass] : 0;
+    const int step = ihdr.interlace_method ? kPassColumnStep[info.pass] : 1;
+    TColor* row = rows.Row(int(info.row_num));
+    if (wide) {
+      for (int x = first; x < width; x += step) {
+        std::uint16_t c[4];
+        std::memcpy(c, scanline.data() + std::size_t(x) * 8, 8);
+        row[x] = Composite(Narrow16(c[0]), Narrow16(c[1]), Narrow16(c[2]), Narrow16(c[3]), background);
+      }
+    } else {
+      for (int x = first; x < width; x += step) {
+        const std::uint8_t* c = scanline.data() + std::size_t(x) * 4;
+        row[x] = Composite(c[0], c[1], c[2], c[3], background);
+      }
+    }
+    if (status == SPNG_EOI) break;
+  }
+  // The chunks after the picture, up to IEND: a file cut short there fails too.
+  if (int e = spng_decode_chunks(ctx)) throw fail(e);
+  return rows.Finish();
+}
+
+FullPicture ReadPng(const std::string& name, TColor background) {
+  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  return DecodePng(bytes, name, background);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,26 @@
+#pragma once
+// Reading PNG files into a full-size picture. Every colour type and depth (1 to 16 bits),
+// interlaced or not; transparency from an alpha channel or tRNS. Gamma, colour profiles and sBIT
+// are ignored, as Pillow ignores them. Alpha is composited over background (see Over in
+// picture_rows.h).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "color.h"
+#include "full_picture.h"
+
+namespace kelvane {
+
+// Reads the PNG file name. Throws FileOpenError or StreamReadError when the file cannot
+// be read, PictureFormatError (naming the file) when it is no valid PNG file or its
+// picture is larger than the bitmap's limits; the latter is known from the header,
+// before any pixel memory is taken.
+FullPicture ReadPng(const std::string& name, TColor background);
+
+// Decodes a whole PNG file already in memory; name is only used in messages. Throws
+// PictureFormatError.
+FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+
+}  // namespace kelvane

@@ -1,0 +1,100 @@
+#include "png_writer.h"
+
+#include <fcntl.h>
+#include <spng.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "bmp_file_handle.h"
+#include "errors.h"
+
+namespace kelvane {
+
+namespace {
+
+class SpngEncoder {
+ public:
+  SpngEncoder() : ctx_(spng_ctx_new(SPNG_CTX_ENCODER)) {
+    if (ctx_ == nullptr) throw std::bad_alloc();
+  }
+  ~SpngEncoder() { spng_ctx_free(ctx_); }
+  SpngEncoder(const SpngEncoder&) = delete;
+  SpngEncoder& operator=(const SpngEncoder&) = delete;
+  spng_ctx* get() const { return ctx_; }
+
+ private:
+  spng_ctx* ctx_;
+};
+
+// The encoder's output goes straight into the caller's vector.
+int AppendBytes(spng_ctx*, void* user, void* data, std::size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(user);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  try {
+    out->insert(out->end(), bytes, bytes + length);
+  } catch (const std::bad_alloc&) {
+    return SPNG_IO_ERROR;
+  }
+  return 0;
+}
+
+[[noreturn]] void EncodeFailed(int error) { throw Error(std::string("PNG encoding failed: ") + spng_strerror(error)); }
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
+  if (picture.width <= 0 || picture.height <= 0) throw Error("An empty picture cannot be written as PNG");
+  std::vector<std::uint8_t> out;
+  SpngEncoder png;
+  spng_ctx* ctx = png.get();
+  if (int e = spng_set_png_stream(ctx, AppendBytes, &out)) EncodeFailed(e);
+  spng_ihdr ihdr{};
+  ihdr.width = std::uint32_t(picture.width);
+  ihdr.height = std::uint32_t(picture.height);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  if (int e = spng_set_ihdr(ctx, &ihdr)) EncodeFailed(e);
+  // Rows are given one at a time, so memory holds one row of RGB and the file.
+  if (int e = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
+    EncodeFailed(e);
+  }
+  std::vector<std::uint8_t> row(std::size_t(picture.width) * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const TColor c = picture.At(x, y);
+      row[std::size_t(x) * 3] = RedOf(c);
+      row[std::size_t(x) * 3 + 1] = GreenOf(c);
+      row[std::size_t(x) * 3 + 2] = BlueOf(c);
+    }
+    const int status = spng_encode_row(ctx, row.data(), row.size());
+    if (status != 0 && status != SPNG_EOI) EncodeFailed(status);
+  }
+  return out;
+}
+
+void WritePng(const std::string& name, const FullPicture& picture) {
+  const std::vector<std::uint8_t> bytes = EncodePng(picture);
+  BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.ok()) throw FileCreateError(name);
+  // Only a regular file is removed after a failed write: a device such as /dev/full
+  // is not ours to remove.
+  struct stat st {};
+  const bool regular = ::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  if (!file.Close() || done != bytes.size()) {
+    if (regular) ::unlink(name.c_str());
+    throw StreamWriteError();
+  }
+}
+
+}  // namespace kelvane

@@ -1,0 +1,186 @@
+// The GIF reader: the first frame on its logical screen, colour tables, transparency
+// over the background, interlaced rows; broken and oversized files are refused.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "gif_reader.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using test::Bytes;
+using test::MessageOf;
+
+constexpr TColor kBackground = 0xFF8000;  // red 00, green 80, blue FF
+
+struct GifFrame {
+  int left = 0, top = 0, width = 1, height = 1;
+  bool interlaced = false;
+  std::vector<GifColorType> palette = {};  // a local colour table when not empty
+  std::vector<int> indexes = {};      // row by row, top row first
+};
+
+struct GifFile {
+  int width = 1, height = 1;
+  std::vector<GifColorType> palette = {{0, 0, 0}, {255, 255, 255}, {10, 20, 30}, {200, 100, 50}};
+  int transparent = -1;  // written in a Graphic Control Extension before the first frame
+  std::vector<GifFrame> frames = {};
+};
+
+int AppendOutput(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+// A colour table's entries, padded to a power of two as GIF requires.
+ColorMapObject* MapOf(std::vector<GifColorType> colours) {
+  std::size_t n = 2;
+  while (n < colours.size()) n *= 2;
+  colours.resize(n, GifColorType{0, 0, 0});
+  return GifMakeMapObject(int(n), colours.data());
+}
+
+// Writes the file with giflib's encoder; interlaced frames are given their rows in
+// the four passes' order, as the format stores them.
+Bytes EncodeGif(const GifFile& f) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendOutput, &error);
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = MapOf(f.palette);
+  EGifPutScreenDesc(gif, f.width, f.height, 8, 0, global);
+  if (f.transparent >= 0) {
+    const GifByteType control[4] = {1, 0, 0, GifByteType(f.transparent)};  // flags, delay, index
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+  }
+  for (const GifFrame& fr : f.frames) {
+    ColorMapObject* local = fr.palette.empty() ? nullptr : MapOf(fr.palette);
+    EGifPutImageDesc(gif, fr.left, fr.top, fr.width, fr.height, fr.interlaced, local);
+    std::vector<int> order;
+    if (fr.interlaced) {
+      for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+        for (int y = first; y < fr.height; y += step) order.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < fr.height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+      std::vector<GifPixelType> line;
+      for (int x = 0; x < fr.width; ++x) line.push_back(GifPixelType(fr.indexes[std::size_t(y * fr.width + x)]));
+      EGifPutLine(gif, line.data(), fr.width);
+    }
+    if (local != nullptr) GifFreeMapObject(local);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(global);
+  return out;
+}
+
+TEST(GifReader, FirstFrameOnItsScreen) {
+  struct Row {
+    const char* what;
+    GifFile file;
+    int width, height;
+    std::vector<TColor> expected;
+  };
+  GifFile interlaced{.width = 2, .height = 10};
+  interlaced.frames = {{.width = 2, .height = 10, .interlaced = true}};
+  for (int y = 0; y < 10; ++y) interlaced.frames[0].indexes.insert(interlaced.frames[0].indexes.end(), {y % 4, 3 - y % 4});
+  std::vector<TColor> interlaced_expected;
+  const TColor table[4] = {0x000000, 0xFFFFFF, 0x1E140A, 0x3264C8};
+  for (int y = 0; y < 10; ++y) interlaced_expected.insert(interlaced_expected.end(), {table[y % 4], table[3 - y % 4]});
+
+  const std::vector<Row> rows = {
+      {"global colour table", {.width = 3, .height = 2, .frames = {{.width = 3, .height = 2, .indexes = {0, 1, 2, 3, 2, 1}}}},
+       3, 2, {0x000000, 0xFFFFFF, 0x1E140A, 0x3264C8, 0x1E140A, 0xFFFFFF}},
+      {"transparent index shows the background",
+       {.width = 2, .height = 1, .transparent = 2, .frames = {{.width = 2, .indexes = {2, 3}}}},
+       2, 1, {kBackground, 0x3264C8}},
+      {"the screen outside the frame shows the background",
+       {.width = 3, .height = 3, .frames = {{.left = 1, .top = 1, .width = 2, .height = 1, .indexes = {1, 3}}}},
+       3, 3, {kBackground, kBackground, kBackground, kBackground, 0xFFFFFF, 0x3264C8, kBackground, kBackground, kBackground}},
+      {"a frame beyond the screen grows the picture",
+       {.width = 1, .height = 1, .frames = {{.left = 1, .top = 0, .width = 1, .height = 2, .indexes = {1, 3}}}},
+       2, 2, {kBackground, 0xFFFFFF, kBackground, 0x3264C8}},
+      {"a local colour table wins",
+       {.width = 2, .height = 1, .frames = {{.width = 2, .palette = {{1, 2, 3}, {4, 5, 6}}, .indexes = {1, 0}}}},
+       2, 1, {0x060504, 0x030201}},
+      {"an index beyond the table is black",
+       {.width = 2, .height = 1, .frames = {{.width = 2, .palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .indexes = {2, 3}}}},
+       2, 1, {0x090807, 0x000000}},
+      {"only the first frame",
+       {.width = 2, .height = 1, .frames = {{.width = 2, .indexes = {1, 1}}, {.width = 2, .indexes = {2, 2}}}},
+       2, 1, {0xFFFFFF, 0xFFFFFF}},
+      {"interlaced rows in their places", interlaced, 2, 10, interlaced_expected},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const FullPicture p = DecodeGif(EncodeGif(r.file), "t.gif", kBackground);
+    EXPECT_EQ(p.width, r.width);
+    EXPECT_EQ(p.height, r.height);
+    EXPECT_EQ(p.pixels, r.expected);
+  }
+}
+
+Bytes Cut(Bytes bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+// A 1 x 1 file whose one frame claims to be width x height.
+Bytes FrameOf(int width, int height) {
+  Bytes gif = EncodeGif({.frames = {{.indexes = {1}}}});
+  // 6 bytes of signature, 7 of screen, 12 of colour table (4 entries), then the frame:
+  // "," left, top, width, height (2 bytes each, little-endian).
+  const std::size_t frame = 6 + 7 + 12;
+  gif[frame + 5] = std::uint8_t(width);
+  gif[frame + 6] = std::uint8_t(width >> 8);
+  gif[frame + 7] = std::uint8_t(height);
+  gif[frame + 8] = std::uint8_t(height >> 8);
+  return gif;
+}
+
+TEST(GifReader, RefusesBrokenAndOversizedFiles) {
+  GifFile big{.width = 64, .height = 64, .frames = {{.width = 64, .height = 64}}};
+  for (int i = 0; i < 64 * 64; ++i) big.frames[0].indexes.push_back((i * 7 + i / 13) % 4);
+  const Bytes good = EncodeGif(big);
+  Bytes not_gif = good;
+  not_gif[0] = 'J';
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"empty file", {}, "b.gif: not a valid GIF file: the file is empty"},
+      {"not a GIF", not_gif, "b.gif: not a valid GIF file: Data is not in GIF format"},
+      {"cut short in the screen", Cut(good, 9), "b.gif: not a valid GIF file: No screen descriptor detected"},
+      {"cut short in the pixels", Cut(good, good.size() / 2),
+       "b.gif: not a valid GIF file: Failed to read from given file"},
+      {"no picture", EncodeGif({.width = 4, .height = 4}), "b.gif: not a valid GIF file: no picture in the file"},
+      {"screen too wide", EncodeGif({.width = 40000, .height = 1, .frames = {{.indexes = {1}}}}),
+       "b.gif: GIF picture of 40000 x 1 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+      {"frame too large", FrameOf(9000, 9000),
+       "b.gif: GIF picture of 9000 x 9000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(MessageOf([&] { DecodeGif(r.bytes, "b.gif", 0); }), r.message);
+  }
+}
+
+TEST(GifReader, ReadsAFileByItsName) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "a.gif", EncodeGif({.width = 2, .height = 1, .frames = {{.width = 2, .indexes = {3, 1}}}}));
+  EXPECT_EQ(ReadGif(dir / "a.gif", 0).pixels, (std::vector<TColor>{0x3264C8, 0xFFFFFF}));
+  EXPECT_EQ(MessageOf([&] { ReadGif(dir / "none.gif", 0); }), "Cannot open file " + (dir / "none.gif"));
+}
+
+}  // namespace
+}  // namespace kelvane

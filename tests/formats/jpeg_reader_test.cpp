@@ -1,0 +1,185 @@
+// The JPEG reader: baseline, progressive and greyscale files give exactly the pixels
+// that libjpeg-turbo's own djpeg gives; broken and oversized files are refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// libjpeg's header needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include "errors.h"
+#include "jpeg_reader.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using test::Bytes;
+using test::MessageOf;
+
+struct JpegOptions {
+  int width = 37;
+  int height = 23;
+  bool grey = false;
+  bool progressive = false;
+  bool full_colour = false;  // 4:4:4 instead of the default 4:2:0
+  int quality = 85;
+  int level = -1;  // one grey level everywhere; -1 for a busy pattern
+};
+
+// Compresses a picture with libjpeg, as cameras and editors would.
+Bytes EncodeJpeg(const JpegOptions& o) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(o.width);
+  c.image_height = JDIMENSION(o.height);
+  c.input_components = o.grey ? 1 : 3;
+  c.in_color_space = o.grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, o.quality, TRUE);
+  if (o.full_colour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  if (o.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(std::size_t(o.width) * std::size_t(c.input_components));
+  while (c.next_scanline < c.image_height) {
+    const int y = int(c.next_scanline);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = o.level >= 0 ? std::uint8_t(o.level) : std::uint8_t((int(i) * 29 + y * 53 + (int(i) * y) % 17 * 9) % 256);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+// The picture djpeg writes for these bytes, as colour values (a PGM's grey level
+// repeated in all three channels).
+std::vector<TColor> DjpegPixels(const Bytes& jpeg) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "in.jpg", jpeg);
+  const std::string command = "djpeg -ppm -outfile " + (dir / "out.pnm") + " " + (dir / "in.jpg");
+  if (std::system(command.c_str()) != 0) return {};
+  const Bytes pnm = test::ReadBytes(dir / "out.pnm");
+  // "P6\n37 23\n255\n" then the samples (P5 for grey).
+  std::size_t at = 0;
+  int newlines = 0;
+  while (at < pnm.size() && newlines < 3) newlines += pnm[at++] == '\n';
+  const bool grey = pnm[1] == '5';
+  std::vector<TColor> pixels;
+  for (; at < pnm.size(); at += grey ? 1 : 3) {
+    pixels.push_back(grey ? RGB(pnm[at], pnm[at], pnm[at]) : RGB(pnm[at], pnm[at + 1], pnm[at + 2]));
+  }
+  return pixels;
+}
+
+TEST(JpegReader, GivesDjpegsPixels) {
+  struct Row {
+    const char* what;
+    JpegOptions options;
+  };
+  const std::vector<Row> rows = {
+      {"baseline, colour 4:2:0", {}},
+      {"baseline, colour 4:4:4", {.full_colour = true}},
+      {"progressive, colour", {.progressive = true}},
+      {"baseline, greyscale", {.grey = true}},
+      {"progressive, greyscale", {.grey = true, .progressive = true}},
+      {"one row, one column", {.width = 1, .height = 1, .quality = 50}},
+      {"wider than a few blocks, odd", {.width = 101, .height = 3, .progressive = true, .quality = 30}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const Bytes jpeg = EncodeJpeg(r.options);
+    const FullPicture p = DecodeJpeg(jpeg, "t.jpg", 0xFFFFFF);
+    EXPECT_EQ(p.width, r.options.width);
+    EXPECT_EQ(p.height, r.options.height);
+    const std::vector<TColor> expected = DjpegPixels(jpeg);
+    ASSERT_EQ(expected.size(), std::size_t(r.options.width * r.options.height)) << "djpeg failed";
+    EXPECT_EQ(p.pixels, expected);
+  }
+}
+
+// A flat mid-grey block is coded exactly: its one coefficient is 0.
+TEST(JpegReader, FlatGreyIsExact) {
+  const FullPicture p = DecodeJpeg(EncodeJpeg({.width = 16, .height = 8, .grey = true, .level = 128}), "g.jpg", 0);
+  EXPECT_EQ(p.pixels, std::vector<TColor>(16 * 8, 0x808080));
+}
+
+// The byte where the start-of-frame segment (FF C0 baseline, FF C2 progressive) begins.
+std::size_t FrameStart(const Bytes& jpeg) {
+  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) return i;
+  }
+  return 0;
+}
+
+Bytes WithSize(Bytes jpeg, int width, int height) {
+  const std::size_t sof = FrameStart(jpeg);
+  // FF C0, length (2), precision (1), height (2), width (2): big-endian.
+  jpeg[sof + 5] = std::uint8_t(height >> 8);
+  jpeg[sof + 6] = std::uint8_t(height);
+  jpeg[sof + 7] = std::uint8_t(width >> 8);
+  jpeg[sof + 8] = std::uint8_t(width);
+  return jpeg;
+}
+
+Bytes Cut(Bytes bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+TEST(JpegReader, RefusesBrokenAndOversizedFiles) {
+  const Bytes good = EncodeJpeg({.width = 64, .height = 64});
+  const Bytes progressive = EncodeJpeg({.width = 64, .height = 64, .progressive = true});
+  Bytes not_jpeg = good;
+  not_jpeg[1] = 0x00;
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"empty file", {}, "b.jpg: not a valid JPEG file: the file is empty"},
+      {"not a JPEG", not_jpeg, "b.jpg: not a valid JPEG file: Not a JPEG file: starts with 0xff 0x00"},
+      {"cut short in the header", Cut(good, 100), "b.jpg: not a valid JPEG file: Premature end of JPEG file"},
+      {"cut short in the pixels", Cut(good, good.size() / 2),
+       "b.jpg: not a valid JPEG file: Premature end of JPEG file"},
+      {"progressive, cut short", Cut(progressive, progressive.size() / 2),
+       "b.jpg: not a valid JPEG file: Premature end of JPEG file"},
+      {"one side too long", WithSize(good, 40000, 16),
+       "b.jpg: JPEG picture of 40000 x 16 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+      {"too many pixels, progressive", WithSize(progressive, 20000, 20000),
+       "b.jpg: JPEG picture of 20000 x 20000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+      {"size 0", WithSize(good, 0, 16), "b.jpg: not a valid JPEG file: Empty JPEG image (DNL not supported)"},
+      // 8192 x 8192 pixels are 1,048,576 blocks: at least 131,072 bytes.
+      {"progressive, too short for its size", WithSize(progressive, 8192, 8192),
+       "b.jpg: not a valid JPEG file: too short for a picture of 8192 x 8192 pixels"},
+      {"claims more rows than it holds", WithSize(good, 64, 4000),
+       "b.jpg: not a valid JPEG file: Corrupt JPEG data: premature end of data segment"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(MessageOf([&] { DecodeJpeg(r.bytes, "b.jpg", 0); }), r.message);
+  }
+}
+
+TEST(JpegReader, ReadsAFileByItsName) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "grey.png", EncodeJpeg({.width = 8, .height = 8, .grey = true, .level = 128}));
+  EXPECT_EQ(ReadJpeg(dir / "grey.png", 0).pixels, std::vector<TColor>(64, 0x808080));
+  EXPECT_EQ(MessageOf([&] { ReadJpeg(dir / "none.jpg", 0); }), "Cannot open file " + (dir / "none.jpg"));
+}
+
+}  // namespace
+}  // namespace kelvane
