@@ -12,7 +12,13 @@ Direction DirectionTo(const FileFormat& target) {
 
 const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
   if (conversion.from != nullptr) return *conversion.from;
-  if (conversion.to->through_store) return SourceFormat(DirectionTo(*conversion.to));
+  if (conversion.to->through_store) {
+    // The pictures of other programs are known by their first bytes; any other file is
+    // read as --to ani and --to bmp always read it, whatever it holds.
+    const FileFormat* recognised = RecogniseFile(source);
+    if (recognised != nullptr && !recognised->through_store) return *recognised;
+    return SourceFormat(DirectionTo(*conversion.to));
+  }
   return FormatOfContent(source);
 }
 

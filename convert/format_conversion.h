@@ -10,9 +10,11 @@
 
 namespace kelvane {
 
-// The format a source is read as: the one --from names; for --to ani and --to bmp the
-// other of the two, whatever the file holds, as the window's batch buttons read it;
-// for the other targets the one its first bytes show ("BM" is BMP), else ANI.
+// The format a source is read as: the one --from names; else the one its first bytes
+// show ("BM" is BMP, PNG, JPEG, GIF, WebP), and a file of none of these ANI. For --to ani
+// and --to bmp only the formats beside the window's two are recognised: any other file
+// is read as the other of the two, whatever it holds, as the window's batch buttons
+// read it.
 const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source);
 
 // The files a folder argument converts, as a mask for the folder listing: those of the

@@ -69,6 +69,15 @@ int WidthNamed(const std::string& text) {
   return int(width);
 }
 
+// RRGGBB in hexadecimal digits, as a colour value.
+TColor ColourNamed(const std::string& text) {
+  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw UsageError("--background takes a colour as RRGGBB in hexadecimal, not '" + text + "'");
+  }
+  const unsigned long rgb = std::stoul(text, nullptr, 16);
+  return RGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
 // True when the format's files have no byte order of their own: raw RGB565 and C.
 bool HasByteOrder(const FileFormat* format) {
   return format != nullptr && (format->id == FormatId::Rgb565 || format->id == FormatId::CHeader);
@@ -107,6 +116,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       options.conversion.from = &SourceNamed(*from);
     } else if (auto width = OptionValue(args, i, arg, "--width")) {
       options.conversion.settings.width = WidthNamed(*width);
+    } else if (auto background = OptionValue(args, i, arg, "--background")) {
+      options.conversion.settings.background = ColourNamed(*background);
     } else if (auto order = OptionValue(args, i, arg, "--byte-order")) {
       options.conversion.settings.order = ByteOrderNamed(*order);
       byte_order_given = true;
@@ -134,9 +145,11 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   if (byte_order_given && !HasByteOrder(conversion.to) && !HasByteOrder(conversion.from)) {
     throw UsageError("--byte-order is only for --to rgb565, --to c and --from rgb565");
   }
-  // A BMP file holds 24-bit colour: nothing is reduced to RGB565 on the way there.
-  if (conversion.settings.dither && conversion.to->id == FormatId::Bmp) {
-    throw UsageError("--dither is for the RGB565 targets (ani, rgb565, c), not --to bmp");
+  // BMP and PNG files hold 24-bit colour: nothing is reduced to RGB565 on the way there.
+  const FormatId to = conversion.to->id;
+  if (conversion.settings.dither && to != FormatId::Ani && to != FormatId::Rgb565 && to != FormatId::CHeader) {
+    throw UsageError("--dither is for the RGB565 targets (ani, rgb565, c), not --to " +
+                     std::string(conversion.to->name));
   }
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");

@@ -15,7 +15,7 @@ namespace kelvane {
 struct Conversion {
   const FileFormat* to = &FormatOf(FormatId::Ani);  // --to
   const FileFormat* from = nullptr;  // --from; nullptr: as the target's rule says
-  FormatSettings settings;              // --width, --byte-order, --dither
+  FormatSettings settings;              // --width, --byte-order, --dither, --background
 };
 
 struct Options {

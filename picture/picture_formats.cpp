@@ -12,6 +12,12 @@
 #include "c_header.h"
 #include "dither.h"
 #include "file_names.h"
+#include "gif_reader.h"
+#include "jpeg_reader.h"
+#include "png_reader.h"
+#include "png_writer.h"
+#include "sniff.h"
+#include "webp_reader.h"
 #include "picture_store.h"
 #include "raw_rgb565.h"
 
@@ -30,8 +36,20 @@ bool LoadAni(const std::string& path) {
   return false;
 }
 SourcePicture ReadAni(const std::string& path, const FormatSettings&) { return {ReadAniPicture(path), false}; }
+// An ANI file holds what the window keeps of a picture: its top-left 255 x 255 pixels,
+// as LoadBMP keeps them, from whatever source.
 void WriteAni(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
-  WriteAniWords(WordsOf(picture, settings), path);
+  if (picture.width <= kBmpKeptSize && picture.height <= kBmpKeptSize) {
+    WriteAniWords(WordsOf(picture, settings), path);
+    return;
+  }
+  FullPicture kept;
+  kept.width = std::min(picture.width, kBmpKeptSize);
+  kept.height = std::min(picture.height, kBmpKeptSize);
+  for (int y = 0; y < kept.height; ++y) {
+    for (int x = 0; x < kept.width; ++x) kept.pixels.push_back(picture.At(x, y));
+  }
+  WriteAniWords(WordsOf(kept, settings), path);
 }
 
 // BMP: the file header's "BM".
@@ -58,6 +76,13 @@ void WriteC(const FullPicture& picture, const std::string& path, const FormatSet
   WriteCHeader(WordsOf(picture, settings), path, settings.order);
 }
 
+// The pictures people have, through their fields' libraries; alpha over the background.
+SourcePicture ReadPngFile(const std::string& path, const FormatSettings& s) { return {ReadPng(path, s.background), false}; }
+SourcePicture ReadJpegFile(const std::string& path, const FormatSettings& s) { return {ReadJpeg(path, s.background), false}; }
+SourcePicture ReadGifFile(const std::string& path, const FormatSettings& s) { return {ReadGif(path, s.background), false}; }
+SourcePicture ReadWebpFile(const std::string& path, const FormatSettings& s) { return {ReadWebp(path, s.background), false}; }
+void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(path, picture); }
+
 // clang-format off
 constexpr std::array kFormats = {
     //             id                 name      ext     mask     recognise named  store  load     save     read     write
@@ -65,6 +90,10 @@ constexpr std::array kFormats = {
     FileFormat{FormatId::Bmp,     "bmp",    ".bmp", "*.bmp", IsBmp,   false, true,  LoadBMP, SaveBMP, ReadBmp, WriteBmp},
     FileFormat{FormatId::Rgb565,  "rgb565", ".raw", "*.raw", nullptr, true,  false, nullptr, nullptr, ReadRaw, WriteRaw},
     FileFormat{FormatId::CHeader, "c",      ".h",   "*.h",   nullptr, false, false, nullptr, nullptr, nullptr, WriteC},
+    FileFormat{FormatId::Png,     "png",    ".png", "*.png", SniffPng, false, false, nullptr, nullptr, ReadPngFile, WritePngFile},
+    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg", "*.jpg;*.jpeg", SniffJpeg, false, false, nullptr, nullptr, ReadJpegFile, nullptr},
+    FileFormat{FormatId::Gif,     "gif",    ".gif", "*.gif", SniffGif, false, false, nullptr, nullptr, ReadGifFile, nullptr},
+    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp", SniffWebp, false, false, nullptr, nullptr, ReadWebpFile, nullptr},
 };
 // clang-format on
 
@@ -98,7 +127,7 @@ const FileFormat* FormatOfHead(std::span<const std::uint8_t> head) {
   return nullptr;
 }
 
-const FileFormat& FormatOfContent(const std::string& path) {
+const FileFormat* RecogniseFile(const std::string& path) {
   std::array<std::uint8_t, kRecogniseBytes> head{};
   std::size_t got = 0;
   // No waiting on open, and only a regular file is looked into: a FIFO is left to its
@@ -115,7 +144,11 @@ const FileFormat& FormatOfContent(const std::string& path) {
     }
     ::close(fd);
   }
-  const FileFormat* format = FormatOfHead(std::span(head).first(got));
+  return FormatOfHead(std::span(head).first(got));
+}
+
+const FileFormat& FormatOfContent(const std::string& path) {
+  const FileFormat* format = RecogniseFile(path);
   return format != nullptr ? *format : FormatOf(FormatId::Ani);
 }
 

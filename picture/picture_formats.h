@@ -11,12 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "color.h"
 #include "full_picture.h"
 #include "rgb565_picture.h"
 
 namespace kelvane {
 
-enum class FormatId { Ani, Bmp, Rgb565, CHeader };
+enum class FormatId { Ani, Bmp, Rgb565, CHeader, Png, Jpeg, Gif, Webp };
 
 // What the converter's options say about reading and writing the formats without a
 // size or a byte order of their own.
@@ -24,6 +25,7 @@ struct FormatSettings {
   int width = 0;                        // the row length of a raw RGB565 source
   ByteOrder order = ByteOrder::Little;  // of raw RGB565 files and C headers
   bool dither = false;                  // Floyd-Steinberg instead of truncation to RGB565
+  TColor background = 0;                // what alpha is composited over (PNG, GIF, WebP)
 };
 
 // A picture read at its full size. cut_short: the file ended before its pixel data did;
@@ -71,6 +73,10 @@ const FileFormat* StoreFormatOfName(std::string_view path);
 
 // The format whose recogniser takes head, or nullptr.
 const FileFormat* FormatOfHead(std::span<const std::uint8_t> head);
+
+// The format of the file at path by its first bytes, or nullptr when no recogniser
+// takes them or the file cannot be read.
+const FileFormat* RecogniseFile(const std::string& path);
 
 // The format of the file at path by its first bytes; ANI, whose files have no mark of
 // their own, when no recogniser takes them or the file cannot be read (its reader then
