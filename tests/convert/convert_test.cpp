@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "picture_files.h"
+#include "png_builder.h"
 #include "run_convert.h"
 #include "test_support.h"
 
@@ -44,6 +45,26 @@ const Bytes kOld = Text("old content");
 
 const Bytes kRaw = Raw(WordsOf(kBmpPicture), false);  // kBmp's words, rows of 5
 const Bytes kRed4 = Bmp24(Picture{2, 1, {{4, 0, 0}, {4, 0, 0}}});
+
+// kBmpPicture as an 8-bit RGB PNG.
+const Bytes kPng = [] {
+  PngBuilder png;
+  png.width = kBmpPicture.width;
+  png.height = kBmpPicture.height;
+  png.colour_type = 2;
+  for (const Rgb& c : kBmpPicture.pixels) png.samples.insert(png.samples.end(), {c.r, c.g, c.b});
+  return png.Build();
+}();
+
+// 2 x 1 RGBA: red, wholly transparent, then blue, wholly opaque.
+const Bytes kAlphaPng = [] {
+  PngBuilder png;
+  png.width = 2;
+  png.height = 1;
+  png.colour_type = 6;
+  png.samples = {255, 0, 0, 0, 0, 0, 255, 255};
+  return png.Build();
+}();
 
 // kBmp cut short after its bottom row (rows are stored bottom first, 16 bytes each), and
 // the ANI file of what it loads as: the two rows above are black.
@@ -480,11 +501,11 @@ std::vector<Row> Rows() {
        .files = {{"pic.h", kBmp}},
        .args = {"--to", "bmp", "--from", "c", "pic.h"},
        .status = 2,
-       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, not 'c'", kTryHelp}},
+       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, png, jpeg, gif, webp, not 'c'", kTryHelp}},
       {.what = "to_lists_every_writer",
        .args = {"--to", "gif", "pic.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, c, not 'gif'", kTryHelp}},
+       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, c, png, not 'gif'", kTryHelp}},
 
       // A source for the firmware formats is what its first bytes say, whatever its name;
       // for --to ani and --to bmp it stays what it always was.
@@ -598,6 +619,78 @@ std::vector<Row> Rows() {
                                 "#define red_WIDTH 2\n#define red_HEIGHT 1\n\n"
                                 "static const uint16_t red[red_HEIGHT * red_WIDTH] = {\n"
                                 "  0x0008, 0x0000\n};\n\n#endif /* red_H */\n")}}},
+
+      // The pictures of other programs are known by their first bytes, also under
+      // --to ani and --to bmp; any other file is read as those always read it.
+      {.what = "png_named_bmp_to_ani",
+       .files = {{"photo.bmp", kPng}},
+       .args = {"--to", "ani", "photo.bmp"},
+       .out = "photo.bmp -> photo.ani\n",
+       .after = {{"photo.ani", kBmpAsAni}}},
+      {.what = "png_to_bmp_at_full_size",
+       .files = {{"photo.png", kPng}},
+       .args = {"--to", "bmp", "-q", "photo.png"},
+       .after = {{"photo.bmp", kBmp}}},
+      {.what = "png_to_rgb565",
+       .files = {{"photo.png", kPng}},
+       .args = {"--to", "rgb565", "-q", "photo.png"},
+       .after = {{"photo.raw", kRaw}}},
+      {.what = "alpha_over_black_by_default",  // the transparent red is black, the blue stays
+       .files = {{"a.png", kAlphaPng}},
+       .args = {"--to", "rgb565", "-q", "a.png"},
+       .after = {{"a.raw", Bytes{0x00, 0x00, 0x1F, 0x00}}}},
+      {.what = "alpha_over_background",
+       .files = {{"a.png", kAlphaPng}},
+       .args = {"--to", "rgb565", "--background", "00FF00", "-q", "a.png"},
+       .after = {{"a.raw", Bytes{0xE0, 0x07, 0x1F, 0x00}}}},
+      {.what = "background_not_hex",
+       .files = {{"a.png", kAlphaPng}},
+       .args = {"--to", "rgb565", "--background", "00FF0G", "a.png"},
+       .status = 2,
+       .err = {"kelvane-convert: --background takes a colour as RRGGBB in hexadecimal, not '00FF0G'", kTryHelp},
+       .after = {{"a.raw", std::nullopt}}},
+      {.what = "background_too_short",
+       .args = {"--to", "rgb565", "--background=fff", "a.png"},
+       .status = 2,
+       .err = {"kelvane-convert: --background takes *", kTryHelp}},
+      {.what = "dither_for_png",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "png", "--dither", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: --dither is for the RGB565 targets (ani, rgb565, c), not --to png", kTryHelp},
+       .after = {{"pic.png", std::nullopt}}},
+      {.what = "corrupt_png_fails_as_its_file",
+       .files = {{"bad.bmp", Bytes(kPng.begin(), kPng.begin() + 40)}, {"good.bmp", kBmp}},
+       .args = {"--to", "ani", "bad.bmp", "good.bmp"},
+       .status = 1,
+       .out = "good.bmp -> good.ani\n",
+       .err = {"kelvane-convert: bad.bmp: *"},
+       .after = {{"bad.ani", std::nullopt}, {"good.ani", kBmpAsAni}}},
+      {.what = "folder_for_rgb565_lists_every_format_read",  // each then read by its content
+       .files = {{"pics/", {}},
+                 {"pics/a.png", kPng},
+                 {"pics/b.JPG", kBmp},
+                 {"pics/c.jpeg", kBmp},
+                 {"pics/d.gif", kAni},
+                 {"pics/e.webp", kBmp},
+                 {"pics/f.txt", kBmp}},
+       .args = {"--to", "rgb565", "-q", "pics"},
+       .after = {{"pics/a.raw", kRaw},
+                 {"pics/b.raw", kRaw},
+                 {"pics/c.raw", kRaw},
+                 {"pics/d.raw", kAni},
+                 {"pics/e.raw", kRaw},
+                 {"pics/f.raw", std::nullopt}}},
+      {.what = "folder_for_ani_lists_only_bmp",
+       .files = {{"pics/", {}}, {"pics/a.png", kPng}, {"pics/b.bmp", kBmp}},
+       .args = {"--to", "ani", "pics"},
+       .out = "pics/b.bmp -> pics/b.ani\n",
+       .after = {{"pics/a.ani", std::nullopt}, {"pics/b.ani", kBmpAsAni}}},
+      {.what = "folder_for_ani_from_png",
+       .files = {{"pics/", {}}, {"pics/a.png", kPng}, {"pics/b.bmp", kBmp}},
+       .args = {"--to", "ani", "--from", "png", "pics"},
+       .out = "pics/a.png -> pics/a.ani\n",
+       .after = {{"pics/a.ani", kBmpAsAni}, {"pics/b.ani", std::nullopt}}},
 
       {.what = "control_characters_in_output_name",
        .files = {{"pic.bmp", kBmp}},
@@ -728,6 +821,21 @@ TEST(ConvertFirmware, EverySizeAndByteOrder) {
       EXPECT_EQ(ReadBytes(dir / "dump.out"), raw);
     }
   }
+}
+
+// PNG out is lossless: an ANI file shown as PNG and read back gives the ANI file again,
+// and a BMP file's every colour comes back.
+TEST(ConvertPng, RoundTrips) {
+  TempDir dir;
+  WriteBytes(dir / "pic.ani", kAni);
+  WriteBytes(dir / "pic.bmp", Bmp24(Gradient(47, 33)));
+  ASSERT_EQ(RunConvert(dir.path(), {"--to", "png", "-q", "pic.ani", "-o", "ani.png"}).status, 0);
+  ASSERT_EQ(RunConvert(dir.path(), {"--to", "png", "-q", "pic.bmp", "-o", "bmp.png"}).status, 0);
+  const RunResult ani = RunConvert(dir.path(), {"--to", "ani", "-q", "-o", "back.ani", "ani.png"});
+  const RunResult bmp = RunConvert(dir.path(), {"--to", "bmp", "-q", "-o", "back.bmp", "bmp.png"});
+  EXPECT_EQ(ani.status, 0) << ani.err;
+  EXPECT_EQ(bmp.status, 0) << bmp.err;
+  ExpectFiles(dir, {{"back.ani", kAni}, {"back.bmp", Bmp24(Gradient(47, 33))}});
 }
 
 // An ANI source at full size: rows of 128, every whole row, in either byte order.

@@ -30,7 +30,9 @@ TEST(PictureFormatsTest, NamesAndExtensions) {
   };
   const Case cases[] = {
       {"ani", FormatId::Ani, ".ani"},     {"bmp", FormatId::Bmp, ".bmp"}, {"rgb565", FormatId::Rgb565, ".raw"},
-      {"c", FormatId::CHeader, ".h"},     {"ANI", std::nullopt, ""},      {"raw", std::nullopt, ""},
+      {"c", FormatId::CHeader, ".h"},     {"png", FormatId::Png, ".png"}, {"jpeg", FormatId::Jpeg, ".jpg"},
+      {"gif", FormatId::Gif, ".gif"},     {"webp", FormatId::Webp, ".webp"}, {"ANI", std::nullopt, ""},
+      {"raw", std::nullopt, ""},
       {"", std::nullopt, ""},
   };
   for (const Case& c : cases) {
@@ -88,6 +90,10 @@ TEST(PictureFormatsTest, FormatOfContent) {
       {"ba", {'B', 'A', 0, 0}, FormatId::Ani},
       {"empty", {}, FormatId::Ani},
       {"words", {0x1F, 0x00, 0xE0, 0x07}, FormatId::Ani},
+      {"png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}, FormatId::Png},
+      {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0}, FormatId::Jpeg},
+      {"gif", {'G', 'I', 'F', '8', '9', 'a'}, FormatId::Gif},
+      {"webp", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, FormatId::Webp},
   };
   for (const Case& c : cases) {
     WriteBytes(dir / c.what, c.bytes);
@@ -101,15 +107,17 @@ TEST(PictureFormatsTest, FormatOfContent) {
 }
 
 // Every format with a reader and a writer gives back what it wrote at full size: BMP
-// every colour, the RGB565 forms the colours with their low bits cleared. ANI reads
-// rows of 128, so its picture is 128 wide; the others are odd sizes past the store's.
+// and PNG every colour, the RGB565 forms the colours with their low bits cleared. ANI reads
+// rows of 128 and holds at most 255 x 255, so its picture is 128 x 251; the others are
+// odd sizes past the store's.
 TEST(PictureFormatsTest, FullSizeRoundTrips) {
   TempDir dir;
   for (const FileFormat& format : FileFormats()) {
     if (format.read == nullptr || format.write == nullptr) continue;
     for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
       SCOPED_TRACE(std::string(format.name) + (order == ByteOrder::Big ? " big" : " little"));
-      const FullPicture picture = test::Gradient(format.id == FormatId::Ani ? 128 : 301, 263);
+      const bool ani = format.id == FormatId::Ani;
+      const FullPicture picture = test::Gradient(ani ? 128 : 301, ani ? 251 : 263);
       const FormatSettings settings{picture.width, order, false};
       const std::string path = dir / ("pic" + std::string(format.extension));
       format.write(picture, path, settings);
@@ -117,7 +125,7 @@ TEST(PictureFormatsTest, FullSizeRoundTrips) {
       EXPECT_FALSE(back.cut_short);
       ASSERT_EQ(back.picture.width, picture.width);
       ASSERT_EQ(back.picture.height, picture.height);
-      if (format.id == FormatId::Bmp) {
+      if (format.id == FormatId::Bmp || format.id == FormatId::Png) {
         EXPECT_EQ(back.picture.pixels, picture.pixels);
       } else {
         EXPECT_EQ(back.picture.pixels, ColorsOf(TruncateToRgb565(picture)).pixels);
@@ -168,6 +176,22 @@ TEST(PictureFormatsTest, AniAtFullSize) {
             "Cannot read " + (dir / "tall.ani") + ": rows of 128 pixels make it 32769 rows high, more than 32768");
   EXPECT_EQ(MessageOf([&] { ReadAniPicture(dir / "missing.ani"); }),
             "Cannot read " + (dir / "missing.ani") + ": No such file or directory");
+}
+
+// An ANI file holds the top-left 255 x 255 pixels of a larger picture, as the window
+// keeps them of a BMP file.
+TEST(PictureFormatsTest, AniKeepsTheWindowsCorner) {
+  TempDir dir;
+  const FullPicture picture = test::Gradient(300, 270);
+  FormatOf(FormatId::Ani).write(picture, dir / "p.ani", FormatSettings{});
+  const test::Bytes bytes = test::ReadBytes(dir / "p.ani");
+  ASSERT_EQ(bytes.size(), 2u * 255 * 255);
+  for (int y = 0; y < 255; y += 127) {
+    for (int x = 0; x < 255; x += 127) {
+      const std::size_t i = 2 * (std::size_t(y) * 255 + std::size_t(x));
+      EXPECT_EQ(bytes[i] | bytes[i + 1] << 8, WordOfColor(picture.At(x, y))) << x << "," << y;
+    }
+  }
 }
 
 // The store's extent as a full picture, rows from the top.
