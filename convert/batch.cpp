@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "convert_file.h"
+#include "format_conversion.h"
 #include "progress.h"
 #include "quoting.h"
 #include "whole_file.h"
@@ -24,11 +24,11 @@ struct Outcome {
   bool cut_short = false;
 };
 
-Outcome Run(const Job& job, const Options& options, ConvertBuffers& buffers, WholeFileWriter& writer) {
+Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
   if (job.own_output) return {Outcome::Kind::Skipped, ""};
   try {
-    return {Outcome::Kind::Converted, "", ConvertJob(job, options, buffers, writer)};
+    return {Outcome::Kind::Converted, "", ConvertJob(job, buffers, writer)};
   } catch (const std::exception& e) {
     return {Outcome::Kind::Failed, e.what()};
   }
@@ -78,7 +78,7 @@ bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
   WholeFileWriter writer;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     progress.Update(i, jobs[i].source);
-    all_converted &= Print(progress, jobs[i], Run(jobs[i], options, buffers, writer), options.quiet);
+    all_converted &= Print(progress, jobs[i], Run(jobs[i], buffers, writer), options.quiet);
   }
   return all_converted;
 }
@@ -115,7 +115,7 @@ class Workers {
     ConvertBuffers buffers;
     WholeFileWriter writer(worker);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
-      Outcome outcome = kelvane::Run(jobs_[i], options_, buffers, writer);
+      Outcome outcome = kelvane::Run(jobs_[i], buffers, writer);
       {
         const std::lock_guard lock(mutex_);
         outcomes_[i] = std::move(outcome);

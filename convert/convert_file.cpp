@@ -147,8 +147,8 @@ void AniToBmp(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) 
 
 }  // namespace
 
-bool ConvertJob(const Job& job, const Options& options, ConvertBuffers& buffers, WholeFileWriter& writer) {
-  if (options.direction == Direction::BmpToAni) return BmpToAni(job, buffers, writer);
+bool ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  if (direction == Direction::BmpToAni) return BmpToAni(job, buffers, writer);
   AniToBmp(job, buffers, writer);
   return false;
 }

@@ -8,7 +8,7 @@
 
 #include "color.h"
 #include "jobs.h"
-#include "options.h"
+#include "conversion.h"
 #include "whole_file.h"
 
 namespace kelvane {
@@ -25,7 +25,7 @@ struct ConvertBuffers {
 // Reads job.source with the direction's reader, as LoadBMP or LoadANI would, and writes
 // job.target whole or not at all, as SaveANI or SaveBMP would write the store. Returns
 // true when the source's picture data ended early. Throws the reader's failure or the
-// writer's "cannot write TARGET: CAUSE".
-bool ConvertJob(const Job& job, const Options& options, ConvertBuffers& buffers, WholeFileWriter& writer);
+// writer's "cannot write TARGET: CAUSE". Safe to call from several workers at once.
+bool ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer);
 
 }  // namespace kelvane

@@ -11,29 +11,29 @@
 
 #include "directory_scan.h"
 #include "file_names.h"
+#include "format_conversion.h"
 #include "quoting.h"
 
 namespace kelvane {
 
 namespace {
 
-std::string SourceMask(Direction direction) { return direction == Direction::BmpToAni ? "*.bmp" : "*.ani"; }
-
 std::string TargetOf(const Options& options, const std::string& source) {
   if (!options.output.empty()) return options.output;
+  const std::string_view extension = options.conversion.to->extension;
   if (!options.output_dir.empty()) {
-    return JoinPath(options.output_dir, OutputName(ExtractFileName(source), options.direction));
+    return JoinPath(options.output_dir, ChangeFileExt(ExtractFileName(source), extension));
   }
-  return OutputName(source, options.direction);
+  return ChangeFileExt(source, extension);
 }
 
 // The names of dir that a folder argument converts: the files that the window's list shows
-// under the source extension's mask, in its order, and also the names that cannot be
+// under the source formats' masks, in its order, and also the names that cannot be
 // followed (a dangling link, a loop) or are no regular file (a FIFO, socket or device),
 // which then fail as they do when named as a FILE. Only folders are passed over.
-std::vector<std::string> ListFolder(const std::string& dir, Direction direction, std::error_code& ec) {
+std::vector<std::string> ListFolder(const std::string& dir, const Conversion& conversion, std::error_code& ec) {
   std::vector<std::string> names;
-  for (FolderEntry& entry : kelvane::ListFolder(dir, SourceMask(direction), ec)) {
+  for (FolderEntry& entry : kelvane::ListFolder(dir, FolderMask(conversion), ec)) {
     if (entry.kind != EntryKind::Folder) names.push_back(std::move(entry.name));
   }
   return names;
@@ -76,7 +76,7 @@ std::vector<Job> CollectJobs(const Options& options) {
     }
     if (!options.output.empty()) throw UsageError("-o names the output of one FILE, and " + input + " is a folder");
     std::error_code ec;
-    const std::vector<std::string> names = ListFolder(input, options.direction, ec);
+    const std::vector<std::string> names = ListFolder(input, options.conversion, ec);
     if (ec) {
       jobs.push_back({input, "", ec.message()});
       continue;
@@ -91,6 +91,7 @@ std::vector<Job> CollectJobs(const Options& options) {
   // first's output, so it fails instead. An output that is another job's source, by
   // name or as the same file, fails too: writing it would replace a file that this run
   // reads (photo.ani -> photo.bmp beside photo.bmp), before or after it is read.
+  for (Job& job : jobs) job.conversion = options.conversion;
   SourceFiles sources;
   for (const Job& job : jobs) {
     if (job.failure.empty()) sources.Add(job.source);

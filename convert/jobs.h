@@ -14,6 +14,7 @@ struct Job {
   std::string target;
   std::string failure;  // set when the argument could not even be listed
   bool own_output = false;  // writing target would write over source: skipped
+  Conversion conversion = {};  // the run's formats and settings
 };
 
 // Expands the inputs into jobs. A folder that cannot be listed becomes one job carrying

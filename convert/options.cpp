@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "raw_rgb565.h"
 
 namespace kelvane {
 
@@ -25,10 +28,63 @@ std::optional<std::string> OptionValue(std::span<const char* const> args, std::s
   return std::nullopt;
 }
 
-Direction DirectionNamed(const std::string& format) {
-  if (format == "ani") return Direction::BmpToAni;
-  if (format == "bmp") return Direction::AniToBmp;
-  throw UsageError("--to takes ani or bmp, not '" + format + "'");
+// The names of the formats with a reader, or with a writer, for the usage errors.
+std::string NamesOf(bool readers) {
+  std::string names;
+  for (const FileFormat& format : FileFormats()) {
+    if ((readers ? format.read == nullptr : format.write == nullptr)) continue;
+    if (!names.empty()) names += ", ";
+    names += format.name;
+  }
+  return names;
+}
+
+const FileFormat& TargetNamed(const std::string& name) {
+  const FileFormat* format = FormatNamed(name);
+  if (format == nullptr || format->write == nullptr) {
+    throw UsageError("--to takes " + NamesOf(false) + ", not '" + name + "'");
+  }
+  return *format;
+}
+
+const FileFormat& SourceNamed(const std::string& name) {
+  const FileFormat* format = FormatNamed(name);
+  if (format == nullptr || format->read == nullptr) {
+    throw UsageError("--from takes " + NamesOf(true) + ", not '" + name + "'");
+  }
+  return *format;
+}
+
+ByteOrder ByteOrderNamed(const std::string& name) {
+  if (name == "little") return ByteOrder::Little;
+  if (name == "big") return ByteOrder::Big;
+  throw UsageError("--byte-order takes little or big, not '" + name + "'");
+}
+
+// A width of 1 to kRawMaxSide pixels, in decimal digits only.
+int WidthNamed(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 6 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const long width = digits ? std::stol(text) : 0;
+  if (width < 1 || width > kRawMaxSide) {
+    throw UsageError("--width takes a number of pixels from 1 to " + std::to_string(kRawMaxSide) + ", not '" +
+                     text + "'");
+  }
+  return int(width);
+}
+
+// RRGGBB in hexadecimal digits, as a colour value.
+TColor ColourNamed(const std::string& text) {
+  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw UsageError("--background takes a colour as RRGGBB in hexadecimal, not '" + text + "'");
+  }
+  const unsigned long rgb = std::stoul(text, nullptr, 16);
+  return RGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
+// True when the format's files have no byte order of their own: raw RGB565 and C.
+bool HasByteOrder(const FileFormat* format) {
+  return format != nullptr && (format->id == FormatId::Rgb565 || format->id == FormatId::CHeader);
 }
 
 // Beyond this many workers a run only waits on its disk and its memory.
@@ -57,6 +113,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   CommandLine command;
   Options& options = command.options;
   bool direction_given = false;
+  bool byte_order_given = false;
   bool output_given = false;
   bool output_dir_given = false;
   bool options_ended = false;
@@ -81,9 +138,20 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       options.jobs = JobsNamed(*jobs);
     } else if (auto jobs_long = OptionValue(args, i, arg, "--jobs")) {
       options.jobs = JobsNamed(*jobs_long);
+    } else if (arg == "--dither") {
+      options.conversion.settings.dither = true;
     } else if (auto to = OptionValue(args, i, arg, "--to")) {
-      options.direction = DirectionNamed(*to);
+      options.conversion.to = &TargetNamed(*to);
       direction_given = true;
+    } else if (auto from = OptionValue(args, i, arg, "--from")) {
+      options.conversion.from = &SourceNamed(*from);
+    } else if (auto width = OptionValue(args, i, arg, "--width")) {
+      options.conversion.settings.width = WidthNamed(*width);
+    } else if (auto background = OptionValue(args, i, arg, "--background")) {
+      options.conversion.settings.background = ColourNamed(*background);
+    } else if (auto order = OptionValue(args, i, arg, "--byte-order")) {
+      options.conversion.settings.order = ByteOrderNamed(*order);
+      byte_order_given = true;
     } else if (auto out = OptionValue(args, i, arg, "-o")) {
       options.output = *out;
       output_given = true;
@@ -97,7 +165,23 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
-  if (!direction_given) throw UsageError("say which format to write: --to ani or --to bmp");
+  if (!direction_given) throw UsageError("say which format to write: --to " + NamesOf(false));
+  Conversion& conversion = options.conversion;
+  if (conversion.to->id == FormatId::Bmp) options.direction = Direction::AniToBmp;
+  const bool raw_source = conversion.from != nullptr && conversion.from->named_only;
+  if (raw_source && conversion.settings.width == 0) {
+    throw UsageError("--from " + std::string(conversion.from->name) + " needs --width: its files hold no size");
+  }
+  if (!raw_source && conversion.settings.width != 0) throw UsageError("--width is only for --from rgb565");
+  if (byte_order_given && !HasByteOrder(conversion.to) && !HasByteOrder(conversion.from)) {
+    throw UsageError("--byte-order is only for --to rgb565, --to c and --from rgb565");
+  }
+  // BMP and PNG files hold 24-bit colour: nothing is reduced to RGB565 on the way there.
+  const FormatId to = conversion.to->id;
+  if (conversion.settings.dither && to != FormatId::Ani && to != FormatId::Rgb565 && to != FormatId::CHeader) {
+    throw UsageError("--dither is for the RGB565 targets (ani, rgb565, c), not --to " +
+                     std::string(conversion.to->name));
+  }
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
   if (options.inputs.empty()) throw UsageError("no FILE or DIR to convert");
@@ -112,23 +196,44 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
 
 std::string HelpText() {
   return "Usage: kelvane-convert --to ani|bmp [OPTION]... FILE|DIR...\n"
+         "  or:  kelvane-convert --to rgb565|c|png [OPTION]... FILE|DIR...\n"
          "Converts BMP files to ANI picture files (--to ani), or ANI picture files to BMP\n"
-         "files (--to bmp), as the window's \"Save All\" buttons do.\n"
+         "files (--to bmp), as the window's \"Save All\" buttons do; and pictures to the\n"
+         "forms firmware takes: raw RGB565 words (--to rgb565, \".raw\") or a C header\n"
+         "(--to c, \".h\"), at the picture's full size; and 8-bit RGB PNG files (--to png).\n"
          "\n"
-         "Each FILE is read as the source format whatever its extension, and written beside\n"
-         "it under the same name with the extension \".ani\" or \".bmp\". A DIR converts the\n"
-         "files in it whose extension is the source format's (\".bmp\" for --to ani, \".ani\"\n"
-         "for --to bmp, any letter case) as the window lists them: hidden files (a leading\n"
-         "dot) left out, in name order ignoring letter case, without going into subfolders.\n"
+         "Each FILE is written beside it under the same name with the target's extension.\n"
+         "Its first bytes say what it is, whatever its name: PNG, JPEG, GIF (its first\n"
+         "frame), WebP, or \"BM\" for BMP. Any other file is read as BMP for --to ani, and\n"
+         "every file but a PNG, JPEG, GIF or WebP one as ANI for --to bmp, as the window\n"
+         "reads them; for the other targets it is read as ANI, 128 pixels a row. --from\n"
+         "names the source format instead. An ANI file holds at most the top-left\n"
+         "255 x 255 pixels, as the window keeps them. A DIR converts the files in it whose\n"
+         "extension is the source format's (\".bmp\" for --to ani, \".ani\" for --to bmp,\n"
+         "those of all formats read for --to rgb565, c or png, that of --from if given;\n"
+         "any letter case) as the window lists them: hidden files (a leading dot) left\n"
+         "out, in name order ignoring letter case, without going into subfolders.\n"
          "\n"
-         "  --to ani|bmp          the format to write\n"
-         "  -o, --output PATH     write the output of the one input FILE to PATH\n"
-         "      --output-dir DIR  write every output into DIR\n"
-         "  -j, --jobs N          convert N files at once (default: one per CPU this run\n"
-         "                        may use; -j 1 converts them one after the other)\n"
-         "  -q, --quiet           print no line per converted file\n"
-         "  -h, --help            show this help and exit\n"
-         "      --version         show the version and exit\n"
+         "  --to ani|bmp|rgb565|c|png\n"
+         "                         the format to write\n"
+         "  --from FORMAT          the format to read, whatever the files hold: ani, bmp,\n"
+         "                         rgb565, png, jpeg, gif or webp\n"
+         "      --background RRGGBB\n"
+         "                         what transparent pixels show (default 000000)\n"
+         "      --width W          the width of raw RGB565 sources (for --from rgb565)\n"
+         "      --byte-order little|big\n"
+         "                         of raw RGB565 files and C headers (default little; big\n"
+         "                         puts each word's high byte first, as SPI displays\n"
+         "                         take it)\n"
+         "      --dither           Floyd-Steinberg dithering to RGB565 instead of cutting\n"
+         "                         off the low bits (ani, rgb565, c)\n"
+         "  -o, --output PATH      write the output of the one input FILE to PATH\n"
+         "      --output-dir DIR   write every output into DIR\n"
+         "  -j, --jobs N           convert N files at once (default: one per CPU this run\n"
+         "                         may use; -j 1 converts them one after the other)\n"
+         "  -q, --quiet            print no line per converted file\n"
+         "  -h, --help             show this help and exit\n"
+         "      --version          show the version and exit\n"
          "\n"
          "An output file is written whole or not at all; an existing one is replaced. An\n"
          "output that would be its own input is skipped with a warning. Failures are\n"
@@ -137,7 +242,14 @@ std::string HelpText() {
          "\n"
          "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n"
          "\n"
-         "Example: kelvane-convert --to ani --output-dir lcd/ pictures/\n";
+         "Examples:\n"
+         "  kelvane-convert --to ani --output-dir lcd/ pictures/\n"
+         "  kelvane-convert --to rgb565 --byte-order big splash.bmp      # splash.raw\n"
+         "  kelvane-convert --to c --byte-order big logo.bmp             # logo.h\n"
+         "  kelvane-convert --to bmp --from rgb565 --width 320 splash.raw\n"
+         "  kelvane-convert --to rgb565 --dither photo.bmp\n"
+         "  kelvane-convert --to ani --background FFFFFF icon.png\n"
+         "  kelvane-convert --to png logo.ani                             # logo.png\n";
 }
 
 std::string VersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }

@@ -7,11 +7,20 @@
 #include <vector>
 
 #include "conversion.h"
+#include "picture_formats.h"
 
 namespace kelvane {
 
+// What a run converts its sources to, and how it reads them.
+struct Conversion {
+  const FileFormat* to = &FormatOf(FormatId::Ani);  // --to
+  const FileFormat* from = nullptr;  // --from; nullptr: as the target's rule says
+  FormatSettings settings;              // --width, --byte-order, --dither, --background
+};
+
 struct Options {
-  Direction direction = Direction::BmpToAni;
+  Direction direction = Direction::BmpToAni;  // of --to ani and --to bmp
+  Conversion conversion;
   std::string output;      // -o: the one output's name, when given
   std::string output_dir;  // --output-dir: the folder for every output, when given
   bool quiet = false;      // -q: no line per converted file

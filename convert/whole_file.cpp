@@ -16,6 +16,7 @@
 #include "conversion.h"
 #include "errors.h"
 #include "file_names.h"
+#include "picture_file_error.h"
 #include "quoting.h"
 #include "word_file.h"
 
@@ -271,6 +272,10 @@ void CheckTarget(const std::string& target) {
 }  // namespace
 
 void WholeFileWriter::Write(const std::string& target, Direction direction) {
+  Write(target, [direction](const std::string& path) { SaveTarget(path, direction); });
+}
+
+void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
   CheckTarget(target);
   // The file is created here rather than by the writer, to learn why it cannot be: the
   // writers' own messages do not say. The writer then writes into the empty file; on
@@ -280,7 +285,11 @@ void WholeFileWriter::Write(const std::string& target, Direction direction) {
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
   file.Close();
   try {
-    SaveTarget(file.path(), direction);
+    save(file.path());
+  } catch (const PictureFileError& e) {
+    // Its message names the private folder's file; the cause alone is told.
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.reason());
   } catch (const Error& e) {
     if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
     ThrowCannotWrite(target, e.what());

@@ -9,6 +9,7 @@
 // and pending file, which an interrupting signal removes wherever it is delivered.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ class WholeFileWriter {
   // writer. Throws Error "cannot write TARGET: CAUSE", the cause in words ("Permission
   // denied", "No such folder", "Disk full", ...).
   void Write(const std::string& target, Direction direction);
+  // The same with any writer of a file by name; a PictureFileError's cause is told as
+  // the other writers' causes are.
+  void Write(const std::string& target, const std::function<void(const std::string&)>& save);
 
   // Writes bytes to target, with one write where the system takes them at once. Failures
   // as for Write; a write that puts no byte without saying why fails with short_write.

@@ -207,8 +207,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::Image1MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int, int) {}
 
-void TForm1::btnSaveAniClick() { SaveWithDialog(*SaveDialog1, *FileListBox1, SaveANI); }
-void TForm1::btnSaveBMPClick() { SaveWithDialog(*SavePictureDialog1, *FileListBox1, SaveBMP); }
+void TForm1::btnSaveAniClick() { SaveWithDialog(*SaveDialog1, *FileListBox1, FormatOf(FormatId::Ani).save); }
+void TForm1::btnSaveBMPClick() { SaveWithDialog(*SavePictureDialog1, *FileListBox1, FormatOf(FormatId::Bmp).save); }
 void TForm1::btnSaveAllAniClick() { ConvertListedFiles(*FileListBox1, Direction::BmpToAni); }
 void TForm1::btnSaveAllBMPClick() { ConvertListedFiles(*FileListBox1, Direction::AniToBmp); }
 

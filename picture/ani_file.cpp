@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "picture_store.h"
+#include "raw_rgb565.h"
 #include "rgb565.h"
 #include "word_file.h"
 
@@ -49,6 +50,14 @@ void SaveANI(const std::string& name) {
     file.WriteWords(std::span(band).first(std::size_t(rows * width)));
   }
   file.Close();
+}
+
+FullPicture ReadAniPicture(const std::string& name) {
+  return ColorsOf(ReadRawRgb565(name, kAniRowWords, ByteOrder::Little, PartRow::LeftOut));
+}
+
+void WriteAniWords(const Rgb565Picture& words, const std::string& name) {
+  WriteRawRgb565(words, name, ByteOrder::Little);
 }
 
 }  // namespace kelvane

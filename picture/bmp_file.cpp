@@ -39,7 +39,41 @@ class KeptCorner : public BmpRowSink {
   Window kept_;
 };
 
+// Every pixel of a picture, straight into a full picture's rows.
+class WholePicture : public BmpRowSink {
+ public:
+  explicit WholePicture(FullPicture& picture) : picture_(picture) {}
+
+  Window Start(int width, int height) override {
+    picture_.width = width;
+    picture_.height = height;
+    picture_.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    return {width, height};
+  }
+  TColor* Row(int y) override { return picture_.pixels.data() + std::size_t(y) * std::size_t(picture_.width); }
+
+ private:
+  FullPicture& picture_;
+};
+
 }  // namespace
+
+FullPicture ReadBmpPicture(const std::string& name, bool& cut_short) {
+  FullPicture picture;
+  WholePicture sink(picture);
+  cut_short = ReadBmpFile(name, sink);
+  return picture;
+}
+
+void WriteBmpPicture(const FullPicture& picture, const std::string& name) {
+  Bitmap bitmap;
+  bitmap.SetWidth(picture.width);
+  bitmap.SetHeight(picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) bitmap.SetPixel(x, y, picture.At(x, y));
+  }
+  bitmap.SaveToFile(name);
+}
 
 bool LoadBMP(const std::string& name) {
   KeptCorner corner;

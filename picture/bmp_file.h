@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "full_picture.h"
+
 namespace kelvane {
 
 // Largest width and height taken into the store from a BMP picture.
@@ -15,5 +17,12 @@ constexpr int kBmpKeptSize = 255;
 bool LoadBMP(const std::string& name);
 // Throws what the bitmap's writer throws; the store is never changed.
 void SaveBMP(const std::string& name);
+
+// The converter's forms, without the store: the whole picture, up to the bitmap
+// reader's limits. ReadBmpPicture throws what the reader throws and sets cut_short as
+// LoadBMP returns it; WriteBmpPicture writes a 24-bit BMP file as SaveBMP does (an
+// empty picture leaves a file of 0 bytes) and throws what the bitmap's writer throws.
+FullPicture ReadBmpPicture(const std::string& name, bool& cut_short);
+void WriteBmpPicture(const FullPicture& picture, const std::string& name);
 
 }  // namespace kelvane

@@ -2,15 +2,19 @@
 
 #include <sys/stat.h>
 
-#include "ani_file.h"
-#include "bmp_file.h"
 #include "file_names.h"
 
 namespace kelvane {
 
-std::string_view TargetExtension(Direction direction) {
-  return direction == Direction::BmpToAni ? ".ani" : ".bmp";
+const FileFormat& SourceFormat(Direction direction) {
+  return FormatOf(direction == Direction::BmpToAni ? FormatId::Bmp : FormatId::Ani);
 }
+
+const FileFormat& TargetFormat(Direction direction) {
+  return FormatOf(direction == Direction::BmpToAni ? FormatId::Ani : FormatId::Bmp);
+}
+
+std::string_view TargetExtension(Direction direction) { return TargetFormat(direction).extension; }
 
 std::string OutputName(std::string_view source, Direction direction) {
   return ChangeFileExt(source, TargetExtension(direction));
@@ -24,19 +28,9 @@ bool WritesOverSource(const std::string& source, const std::string& target) {
          s.st_ino == t.st_ino;
 }
 
-bool LoadSource(const std::string& source, Direction direction) {
-  if (direction == Direction::BmpToAni) return LoadBMP(source);
-  LoadANI(source);
-  return false;
-}
+bool LoadSource(const std::string& source, Direction direction) { return SourceFormat(direction).load(source); }
 
-void SaveTarget(const std::string& target, Direction direction) {
-  if (direction == Direction::BmpToAni) {
-    SaveANI(target);
-  } else {
-    SaveBMP(target);
-  }
-}
+void SaveTarget(const std::string& target, Direction direction) { TargetFormat(direction).save(target); }
 
 void ConvertFile(const std::string& source, const std::string& target, Direction direction) {
   LoadSource(source, direction);

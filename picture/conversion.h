@@ -5,9 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "picture_formats.h"
+
 namespace kelvane {
 
 enum class Direction { BmpToAni, AniToBmp };
+
+// The formats a direction reads and writes: BMP and ANI, or ANI and BMP.
+const FileFormat& SourceFormat(Direction direction);
+const FileFormat& TargetFormat(Direction direction);
 
 // ".ani" or ".bmp": the extension of the files a direction writes.
 std::string_view TargetExtension(Direction direction);

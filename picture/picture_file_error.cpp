@@ -12,11 +12,11 @@ std::string MessageOf(PictureFileError::Action action, const std::string& file, 
 
 }  // namespace
 
-PictureFileError::PictureFileError(Action action, std::string file, std::string reason)
-    : Error(MessageOf(action, file, reason)), action_(action), file_(std::move(file)), reason_(std::move(reason)) {}
+PictureFileError::PictureFileError(Action action, std::string file, std::string reason, int system_error)
+    : Error(MessageOf(action, file, reason), system_error), action_(action), file_(std::move(file)), reason_(std::move(reason)) {}
 
 PictureFileError SystemFailure(PictureFileError::Action action, const std::string& file, int err) {
-  return PictureFileError(action, file, std::strerror(err));
+  return PictureFileError(action, file, std::strerror(err), err);
 }
 
 PictureFileError SizeMismatch(const std::string& file, int width, int height, std::size_t words) {

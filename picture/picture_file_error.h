@@ -14,7 +14,8 @@ class PictureFileError : public Error {
  public:
   enum class Action { Read, Write };
 
-  PictureFileError(Action action, std::string file, std::string reason);
+  // system_error: the system's error number behind reason, when there is one.
+  PictureFileError(Action action, std::string file, std::string reason, int system_error = 0);
 
   Action action() const { return action_; }
   const std::string& file() const { return file_; }
@@ -22,7 +23,9 @@ class PictureFileError : public Error {
 
   // The same failure told of another name: for a caller that had the file written
   // under a staging name and reports it by the name the user gave.
-  PictureFileError ForFile(std::string other) const { return PictureFileError(action_, std::move(other), reason_); }
+  PictureFileError ForFile(std::string other) const {
+    return PictureFileError(action_, std::move(other), reason_, system_error());
+  }
 
  private:
   Action action_;

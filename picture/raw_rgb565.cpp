@@ -56,7 +56,7 @@ void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteO
   file.Finish();
 }
 
-Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order) {
+Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order, PartRow part_row) {
   // No waiting on open: a FIFO without a writer would otherwise hold the reader.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw SystemFailure(kRead, path, errno);
@@ -73,7 +73,11 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order)
 
   const std::int64_t size = st.st_size;
   const std::int64_t row_bytes = 2 * std::int64_t(width);
-  if (size % row_bytes != 0) {
+  if (part_row == PartRow::LeftOut && size % 2 != 0) {
+    throw PictureFileError(kRead, path,
+                           "its " + std::to_string(size) + " bytes are not a whole number of 2-byte words");
+  }
+  if (part_row == PartRow::Refused && size % row_bytes != 0) {
     throw PictureFileError(kRead, path,
                            "its " + std::to_string(size) + " bytes are not a whole number of rows of " +
                                std::to_string(width) + " pixels (" + std::to_string(row_bytes) + " bytes each)");
@@ -95,7 +99,7 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order)
   picture.height = int(height);
   picture.words.resize(std::size_t(height) * std::size_t(width));
   auto* bytes = reinterpret_cast<unsigned char*>(picture.words.data());
-  const std::size_t total = std::size_t(size);
+  const std::size_t total = std::size_t(height * row_bytes);
   std::size_t done = 0;
   while (done < total) {
     const std::size_t want = std::min(total - done, 2 * kChunkWords);

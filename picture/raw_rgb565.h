@@ -19,12 +19,19 @@ constexpr std::int64_t kRawMaxPixels = std::int64_t(1) << 26;
 // one. Throws PictureFileError naming path; a regular file is then removed.
 void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteOrder order);
 
+// What a reader does with words after the last whole row.
+enum class PartRow {
+  Refused,  // the file fails: a raw file is a whole number of rows
+  LeftOut,  // they are not read, as an ANI file's incomplete last row is outside its extent
+};
+
 // Reads a raw file of rows of width words. Only a regular file is read. An empty file
 // gives a picture width x 0 (as an empty ANI file loads as 128 x 0). Throws
 // PictureFileError naming path when the file cannot be opened or read, is not a
-// regular file, is not a whole number of rows, or would give a picture beyond the
-// limits above (checked before any pixel memory is taken), and when width is outside
-// 1 to kRawMaxSide.
-Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order);
+// regular file, is not a whole number of rows (with PartRow::LeftOut: of words), or
+// would give a picture beyond the limits above (checked before any pixel memory is
+// taken), and when width is outside 1 to kRawMaxSide.
+Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
+                            PartRow part_row = PartRow::Refused);
 
 }  // namespace kelvane

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "picture_files.h"
+#include "png_builder.h"
 #include "run_convert.h"
 #include "test_support.h"
 
@@ -40,6 +42,29 @@ const Bytes kAni = Ani(AniWords(256));  // two rows of 128
 const Bytes kAniAsBmp = Bmp24(PictureOfWords(AniWords(256)));
 
 const Bytes kOld = Text("old content");
+
+const Bytes kRaw = Raw(WordsOf(kBmpPicture), false);  // kBmp's words, rows of 5
+const Bytes kRed4 = Bmp24(Picture{2, 1, {{4, 0, 0}, {4, 0, 0}}});
+
+// kBmpPicture as an 8-bit RGB PNG.
+const Bytes kPng = [] {
+  PngBuilder png;
+  png.width = kBmpPicture.width;
+  png.height = kBmpPicture.height;
+  png.colour_type = 2;
+  for (const Rgb& c : kBmpPicture.pixels) png.samples.insert(png.samples.end(), {c.r, c.g, c.b});
+  return png.Build();
+}();
+
+// 2 x 1 RGBA: red, wholly transparent, then blue, wholly opaque.
+const Bytes kAlphaPng = [] {
+  PngBuilder png;
+  png.width = 2;
+  png.height = 1;
+  png.colour_type = 6;
+  png.samples = {255, 0, 0, 0, 0, 0, 255, 255};
+  return png.Build();
+}();
 
 // kBmp cut short after its bottom row (rows are stored bottom first, 16 bytes each), and
 // the ANI file of what it loads as: the two rows above are black.
@@ -480,6 +505,242 @@ std::vector<Row> Rows() {
        .err = {"kelvane-convert: $'bad\\n.bmp': Bitmap image is not valid",
                "kelvane-convert: $'gone\\t.bmp': Cannot open file $'gone\\t.bmp'"},
        .after = {{"a\nb.ani", kBmpAsAni}, {"bad\n.ani", std::nullopt}}},
+      // The firmware formats. A raw RGB565 source needs its width; the options that
+      // only some formats take are usage errors elsewhere.
+      {.what = "from_rgb565_without_width",
+       .files = {{"pic.raw", kRaw}},
+       .args = {"--to", "bmp", "--from", "rgb565", "pic.raw"},
+       .status = 2,
+       .err = {"kelvane-convert: --from rgb565 needs --width: its files hold no size", kTryHelp},
+       .after = {{"pic.bmp", std::nullopt}}},
+      {.what = "width_without_from_rgb565",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "rgb565", "--width", "5", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: *", kTryHelp},
+       .after = {{"pic.raw", std::nullopt}}},
+      {.what = "width_not_a_number",
+       .files = {{"pic.raw", kRaw}},
+       .args = {"--to", "bmp", "--from", "rgb565", "--width", "5x", "pic.raw"},
+       .status = 2,
+       .err = {"kelvane-convert: --width takes a number of pixels from 1 to 32768, not '5x'", kTryHelp}},
+      {.what = "width_zero", .args = {"--to", "bmp", "--from", "rgb565", "--width=0", "p.raw"}, .status = 2,
+       .err = {"kelvane-convert: --width takes *", kTryHelp}},
+      {.what = "width_too_large", .args = {"--to", "bmp", "--from", "rgb565", "--width", "32769", "p.raw"},
+       .status = 2, .err = {"kelvane-convert: --width takes *", kTryHelp}},
+      {.what = "unknown_byte_order",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "rgb565", "--byte-order", "middle", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: --byte-order takes little or big, not 'middle'", kTryHelp},
+       .after = {{"pic.raw", std::nullopt}}},
+      {.what = "byte_order_for_ani",  // ANI files are little-endian, always
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "ani", "--byte-order", "big", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: *", kTryHelp},
+       .after = {{"pic.ani", std::nullopt}}},
+      {.what = "dither_for_bmp",  // nothing is reduced to RGB565 there
+       .files = {{"pic.ani", kAni}},
+       .args = {"--to", "bmp", "--dither", "pic.ani"},
+       .status = 2,
+       .err = {"kelvane-convert: *", kTryHelp},
+       .after = {{"pic.bmp", std::nullopt}}},
+      {.what = "from_a_format_without_reader",
+       .files = {{"pic.h", kBmp}},
+       .args = {"--to", "bmp", "--from", "c", "pic.h"},
+       .status = 2,
+       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, png, jpeg, gif, webp, not 'c'", kTryHelp}},
+      {.what = "to_lists_every_writer",
+       .args = {"--to", "gif", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, c, png, not 'gif'", kTryHelp}},
+
+      // A source for the firmware formats is what its first bytes say, whatever its name;
+      // for --to ani and --to bmp it stays what it always was.
+      {.what = "bmp_named_ani_to_rgb565",
+       .files = {{"pic.ani", kBmp}},
+       .args = {"--to", "rgb565", "pic.ani"},
+       .out = "pic.ani -> pic.raw\n",
+       .after = {{"pic.raw", kBmpAsAni}}},
+      {.what = "ani_named_bmp_to_rgb565",
+       .files = {{"pic.bmp", kAni}},
+       .args = {"--to", "rgb565", "-q", "pic.bmp"},
+       .after = {{"pic.raw", kAni}}},
+      {.what = "from_ani_reads_a_bmp_as_words",  // 51 words: not one whole row
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "rgb565", "--from", "ani", "-q", "pic.bmp"},
+       .after = {{"pic.raw", Bytes{}}}},
+      {.what = "to_bmp_reads_a_bmp_named_ani_as_words",  // as it always has: 51 words, no whole row
+       .files = {{"pic.ani", kBmp}},
+       .args = {"--to", "bmp", "-q", "-o", "out.bmp", "pic.ani"},
+       .after = {{"out.bmp", Bytes{}}}},
+      {.what = "ani_past_256_rows_at_full_size",
+       .files = {{"tall.ani", Ani(AniWords(128 * 300 + 7))}},
+       .args = {"--to", "rgb565", "--byte-order", "big", "-q", "tall.ani"},
+       .after = {{"tall.raw", Raw(AniWords(128 * 300), true)}}},
+      {.what = "ani_odd_length_fails",
+       .files = {{"odd.ani", Text("12345")}},
+       .args = {"--to", "rgb565", "odd.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: odd.ani: Cannot read odd.ani: its 5 bytes are not a whole number of 2-byte words"},
+       .after = {{"odd.raw", std::nullopt}}},
+      {.what = "raw_to_ani_and_byte_orders",  // big in, little out: the ANI file's order
+       .files = {{"pic.raw", Raw(WordsOf(kBmpPicture), true)}},
+       .args = {"--to", "ani", "--from", "rgb565", "--width", "5", "--byte-order", "big", "-q", "pic.raw"},
+       .after = {{"pic.ani", kBmpAsAni}}},
+      {.what = "raw_not_whole_rows",
+       .files = {{"cut.raw", Bytes(2 * 5 * 3 - 2, 0x55)}, {"good.raw", kRaw}},
+       .args = {"--to", "bmp", "--from", "rgb565", "--width", "5", "cut.raw", "good.raw"},
+       .status = 1,
+       .out = "good.raw -> good.bmp\n",
+       .err = {"kelvane-convert: cut.raw: Cannot read cut.raw: its 28 bytes are not a whole number of rows of 5 "
+               "pixels (10 bytes each)"},
+       .after = {{"cut.bmp", std::nullopt}, {"good.bmp", Bmp24(Truncated(kBmpPicture))}}},
+      {.what = "raw_missing",
+       .args = {"--to", "c", "--from", "rgb565", "--width", "5", "gone.raw"},
+       .status = 1,
+       .err = {"kelvane-convert: gone.raw: Cannot read gone.raw: No such file or directory"},
+       .after = {{"gone.h", std::nullopt}}},
+      {.what = "c_header_of_no_pixels",  // the writer's cause, under the output's own name
+       .files = {{"empty.ani", {}}, {"empty.h", kOld}},
+       .args = {"--to", "c", "empty.ani"},
+       .status = 1,
+       .err = {"kelvane-convert: empty.ani: cannot write empty.h: the picture has no pixels, and C has no empty arrays"},
+       .after = {{"empty.h", kOld}}},
+      {.what = "missing_output_folder_rgb565",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "rgb565", "--output-dir", "nowhere", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: cannot write nowhere/pic.raw: No such folder"}},
+      {.what = "bmp_cut_short_to_rgb565_with_a_warning",
+       .files = {{"cut.bmp", kCutBmp}},
+       .args = {"--to", "rgb565", "cut.bmp"},
+       .out = "cut.bmp -> cut.raw\n",
+       .err = {"kelvane-convert: cut.bmp: warning: the picture's data ends early; the rest is black"},
+       .after = {{"cut.raw", kCutBmpAsAni}}},
+
+      // Folders: --to ani lists BMP files as ever, the firmware targets every format
+      // they recognise, --from one format's files.
+      {.what = "folder_for_rgb565_lists_ani_and_bmp",
+       .files = {{"pics/", {}},
+                 {"pics/a.bmp", kBmp},
+                 {"pics/B.ANI", kAni},
+                 {"pics/c.raw", kRaw},
+                 {"pics/d.txt", kBmp},
+                 {"pics/.e.bmp", kBmp}},
+       .args = {"--to", "rgb565", "pics"},
+       .out = "pics/a.bmp -> pics/a.raw\npics/B.ANI -> pics/B.raw\n",
+       .after = {{"pics/a.raw", kBmpAsAni}, {"pics/B.raw", kAni}, {"pics/c.raw", kRaw}, {"pics/d.raw", std::nullopt}}},
+      {.what = "folder_from_rgb565_lists_raw_files",
+       .files = {{"pics/", {}}, {"pics/a.bmp", kBmp}, {"pics/b.RAW", kRaw}},
+       .args = {"--to", "bmp", "--from", "rgb565", "--width", "5", "pics"},
+       .out = "pics/b.RAW -> pics/b.bmp\n",
+       .after = {{"pics/b.bmp", Bmp24(Truncated(kBmpPicture))}, {"pics/a.bmp", kBmp}}},
+      {.what = "folder_for_ani_with_from_rgb565",
+       .files = {{"pics/", {}}, {"pics/a.bmp", kBmp}, {"pics/b.raw", kRaw}},
+       .args = {"--to", "ani", "--from", "rgb565", "--width", "5", "-q", "pics"},
+       .after = {{"pics/b.ani", kBmpAsAni}, {"pics/a.ani", std::nullopt}}},
+
+      // --dither: 2 x 1 pixels of red 4. Truncated both are 0; dithered, the first rounds
+      // up to level 1 (word 0x0800, reading back as 8) and passes its error of 4 - 8 = -4
+      // on, 7/16 of it to the second: 4 + floor((-28 + 8) / 16) = 2, level 0.
+      {.what = "dither_rgb565",
+       .files = {{"red.bmp", kRed4}},
+       .args = {"--to", "rgb565", "--dither", "-q", "red.bmp"},
+       .after = {{"red.raw", Bytes{0x00, 0x08, 0x00, 0x00}}}},
+      {.what = "dither_ani",  // through the picture store, as --to ani always goes
+       .files = {{"red.bmp", kRed4}},
+       .args = {"--to", "ani", "--dither", "-q", "red.bmp"},
+       .after = {{"red.ani", Bytes{0x00, 0x08, 0x00, 0x00}}}},
+      {.what = "no_dither_truncates",
+       .files = {{"red.bmp", kRed4}},
+       .args = {"--to", "rgb565", "-q", "red.bmp"},
+       .after = {{"red.raw", Bytes{0x00, 0x00, 0x00, 0x00}}}},
+      {.what = "dither_c_big",
+       .files = {{"red.bmp", kRed4}},
+       .args = {"--to", "c", "--dither", "--byte-order", "big", "-q", "red.bmp"},
+       .after = {{"red.h", Text("/* red: 2 x 1 pixels, RGB565 (red in bits 15-11, green in 10-5, blue in 4-0), rows from the top.\n"
+                                " * Each word's bytes are swapped: on a little-endian processor the array's memory\n"
+                                " * holds the words high byte first, as many display controllers take them.\n"
+                                " */\n"
+                                "#ifndef red_H\n#define red_H\n\n#include <stdint.h>\n\n"
+                                "#define red_WIDTH 2\n#define red_HEIGHT 1\n\n"
+                                "static const uint16_t red[red_HEIGHT * red_WIDTH] = {\n"
+                                "  0x0008, 0x0000\n};\n\n#endif /* red_H */\n")}}},
+
+      // The pictures of other programs are known by their first bytes, also under
+      // --to ani and --to bmp; any other file is read as those always read it.
+      {.what = "png_named_bmp_to_ani",
+       .files = {{"photo.bmp", kPng}},
+       .args = {"--to", "ani", "photo.bmp"},
+       .out = "photo.bmp -> photo.ani\n",
+       .after = {{"photo.ani", kBmpAsAni}}},
+      {.what = "png_to_bmp_at_full_size",
+       .files = {{"photo.png", kPng}},
+       .args = {"--to", "bmp", "-q", "photo.png"},
+       .after = {{"photo.bmp", kBmp}}},
+      {.what = "png_to_rgb565",
+       .files = {{"photo.png", kPng}},
+       .args = {"--to", "rgb565", "-q", "photo.png"},
+       .after = {{"photo.raw", kRaw}}},
+      {.what = "alpha_over_black_by_default",  // the transparent red is black, the blue stays
+       .files = {{"a.png", kAlphaPng}},
+       .args = {"--to", "rgb565", "-q", "a.png"},
+       .after = {{"a.raw", Bytes{0x00, 0x00, 0x1F, 0x00}}}},
+      {.what = "alpha_over_background",
+       .files = {{"a.png", kAlphaPng}},
+       .args = {"--to", "rgb565", "--background", "00FF00", "-q", "a.png"},
+       .after = {{"a.raw", Bytes{0xE0, 0x07, 0x1F, 0x00}}}},
+      {.what = "background_not_hex",
+       .files = {{"a.png", kAlphaPng}},
+       .args = {"--to", "rgb565", "--background", "00FF0G", "a.png"},
+       .status = 2,
+       .err = {"kelvane-convert: --background takes a colour as RRGGBB in hexadecimal, not '00FF0G'", kTryHelp},
+       .after = {{"a.raw", std::nullopt}}},
+      {.what = "background_too_short",
+       .args = {"--to", "rgb565", "--background=fff", "a.png"},
+       .status = 2,
+       .err = {"kelvane-convert: --background takes *", kTryHelp}},
+      {.what = "dither_for_png",
+       .files = {{"pic.bmp", kBmp}},
+       .args = {"--to", "png", "--dither", "pic.bmp"},
+       .status = 2,
+       .err = {"kelvane-convert: --dither is for the RGB565 targets (ani, rgb565, c), not --to png", kTryHelp},
+       .after = {{"pic.png", std::nullopt}}},
+      {.what = "corrupt_png_fails_as_its_file",
+       .files = {{"bad.bmp", Bytes(kPng.begin(), kPng.begin() + 40)}, {"good.bmp", kBmp}},
+       .args = {"--to", "ani", "bad.bmp", "good.bmp"},
+       .status = 1,
+       .out = "good.bmp -> good.ani\n",
+       .err = {"kelvane-convert: bad.bmp: *"},
+       .after = {{"bad.ani", std::nullopt}, {"good.ani", kBmpAsAni}}},
+      {.what = "folder_for_rgb565_lists_every_format_read",  // each then read by its content
+       .files = {{"pics/", {}},
+                 {"pics/a.png", kPng},
+                 {"pics/b.JPG", kBmp},
+                 {"pics/c.jpeg", kBmp},
+                 {"pics/d.gif", kAni},
+                 {"pics/e.webp", kBmp},
+                 {"pics/f.txt", kBmp}},
+       .args = {"--to", "rgb565", "-q", "pics"},
+       .after = {{"pics/a.raw", kRaw},
+                 {"pics/b.raw", kRaw},
+                 {"pics/c.raw", kRaw},
+                 {"pics/d.raw", kAni},
+                 {"pics/e.raw", kRaw},
+                 {"pics/f.raw", std::nullopt}}},
+      {.what = "folder_for_ani_lists_only_bmp",
+       .files = {{"pics/", {}}, {"pics/a.png", kPng}, {"pics/b.bmp", kBmp}},
+       .args = {"--to", "ani", "pics"},
+       .out = "pics/b.bmp -> pics/b.ani\n",
+       .after = {{"pics/a.ani", std::nullopt}, {"pics/b.ani", kBmpAsAni}}},
+      {.what = "folder_for_ani_from_png",
+       .files = {{"pics/", {}}, {"pics/a.png", kPng}, {"pics/b.bmp", kBmp}},
+       .args = {"--to", "ani", "--from", "png", "pics"},
+       .out = "pics/a.png -> pics/a.ani\n",
+       .after = {{"pics/a.ani", kBmpAsAni}, {"pics/b.ani", std::nullopt}}},
+
       {.what = "control_characters_in_output_name",
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "ani", "--output-dir", "no\x1b[2Jwhere", "pic.bmp"},
@@ -564,6 +825,84 @@ TEST(ConvertFolder, NamesThatCannotBeFollowedFailAsNamedFilesDo) {
   }
 }
 
+// Each size in both byte orders, from a BMP source: the raw output is the picture's
+// words at full size (no 255 crop), the raw file read back as a BMP is the source with
+// its colours' low bits cleared, and the C header, compiled as C99, holds in memory the
+// bytes of the raw output.
+TEST(ConvertFirmware, EverySizeAndByteOrder) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {3, 5}, {255, 255}, {320, 240}};
+  for (const auto& [w, h] : sizes) {
+    for (const bool big : {false, true}) {
+      const std::string order = big ? "big" : "little";
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " " + order);
+      TempDir dir;
+      const Picture picture = Gradient(w, h);
+      WriteBytes(dir / "pic.bmp", Bmp24(picture));
+      const Bytes raw = Raw(WordsOf(picture), big);
+
+      const RunResult to_raw = RunConvert(dir.path(), {"--to", "rgb565", "--byte-order", order, "pic.bmp"});
+      EXPECT_EQ(to_raw.status, 0) << to_raw.err;
+      EXPECT_EQ(to_raw.out, "pic.bmp -> pic.raw\n");
+      ASSERT_TRUE(FileExists(dir / "pic.raw"));
+      EXPECT_EQ(ReadBytes(dir / "pic.raw"), raw);
+
+      const RunResult back = RunConvert(dir.path(), {"--to", "bmp", "--from", "rgb565", "--width", std::to_string(w),
+                                                      "--byte-order", order, "-o", "back.bmp", "pic.raw"});
+      EXPECT_EQ(back.status, 0) << back.err;
+      ASSERT_TRUE(FileExists(dir / "back.bmp"));
+      EXPECT_EQ(ReadBytes(dir / "back.bmp"), Bmp24(Truncated(picture)));
+
+      const RunResult to_c = RunConvert(dir.path(), {"--to", "c", "--byte-order", order, "-q", "pic.bmp"});
+      EXPECT_EQ(to_c.status, 0) << to_c.err;
+      const std::string program =
+          "#include <stdio.h>\n"
+          "#include \"pic.h\"\n"
+          "int main(void) {\n"
+          "  if (sizeof pic != (size_t)pic_WIDTH * pic_HEIGHT * 2) return 1;\n"
+          "  return fwrite(pic, 1, sizeof pic, stdout) == sizeof pic ? 0 : 1;\n"
+          "}\n";
+      WriteBytes(dir / "dump.c", Bytes(program.begin(), program.end()));
+      ASSERT_EQ(RunCompiler("cc -std=c99 -Wall -Wextra -pedantic -Werror -I" + dir.path() + " -o " + (dir / "dump") +
+                                " " + (dir / "dump.c"),
+                            dir / "compile.log"),
+                "");
+      ASSERT_EQ(std::system(((dir / "dump") + " >" + (dir / "dump.out")).c_str()), 0);
+      EXPECT_EQ(ReadBytes(dir / "dump.out"), raw);
+    }
+  }
+}
+
+// PNG out is lossless: an ANI file shown as PNG and read back gives the ANI file again,
+// and a BMP file's every colour comes back.
+TEST(ConvertPng, RoundTrips) {
+  TempDir dir;
+  WriteBytes(dir / "pic.ani", kAni);
+  WriteBytes(dir / "pic.bmp", Bmp24(Gradient(47, 33)));
+  ASSERT_EQ(RunConvert(dir.path(), {"--to", "png", "-q", "pic.ani", "-o", "ani.png"}).status, 0);
+  ASSERT_EQ(RunConvert(dir.path(), {"--to", "png", "-q", "pic.bmp", "-o", "bmp.png"}).status, 0);
+  const RunResult ani = RunConvert(dir.path(), {"--to", "ani", "-q", "-o", "back.ani", "ani.png"});
+  const RunResult bmp = RunConvert(dir.path(), {"--to", "bmp", "-q", "-o", "back.bmp", "bmp.png"});
+  EXPECT_EQ(ani.status, 0) << ani.err;
+  EXPECT_EQ(bmp.status, 0) << bmp.err;
+  ExpectFiles(dir, {{"back.ani", kAni}, {"back.bmp", Bmp24(Gradient(47, 33))}});
+}
+
+// An ANI source at full size: rows of 128, every whole row, in either byte order.
+TEST(ConvertFirmware, AniSourceEveryByteOrder) {
+  for (const int rows : {1, 2, 256, 257}) {
+    for (const bool big : {false, true}) {
+      SCOPED_TRACE(std::to_string(rows) + (big ? " big" : " little"));
+      TempDir dir;
+      WriteBytes(dir / "pic.ani", Ani(AniWords(128 * rows)));
+      const RunResult result =
+          RunConvert(dir.path(), {"--to", "rgb565", "--byte-order", big ? "big" : "little", "-q", "pic.ani"});
+      EXPECT_EQ(result.status, 0) << result.err;
+      ASSERT_TRUE(FileExists(dir / "pic.raw"));
+      EXPECT_EQ(ReadBytes(dir / "pic.raw"), Raw(AniWords(128 * rows), big));
+    }
+  }
+}
+
 // A source and its conversion, big enough that writing the output crosses a file-size
 // limit of kWriteLimit bytes.
 struct Direction {
@@ -576,6 +915,8 @@ constexpr std::uint64_t kWriteLimit = 1000;
 const std::vector<Direction> kDirections = {
     {"ani", "pic.bmp", Bmp24(Gradient(40, 30)), "pic.ani"},  // 2,400 bytes of ANI
     {"bmp", "pic.ani", Ani(AniWords(128 * 8)), "pic.bmp"},   // 3,126 bytes of BMP
+    {"rgb565", "pic.bmp", Bmp24(Gradient(40, 30)), "pic.raw"},  // 2,400 bytes
+    {"c", "pic.bmp", Bmp24(Gradient(40, 30)), "pic.h"},         // some 10,000 bytes of text
 };
 
 // A file-size limit fails that one output, whether or not the caller ignores SIGXFSZ:
@@ -608,7 +949,7 @@ TEST(ConvertWrite, FileSizeLimitFailsOneFileOfABatch) {
   for (const Direction& d : kDirections) {
     SCOPED_TRACE(d.to);
     TempDir dir;
-    const Bytes small = d.to == "ani" ? kBmp : kAni;
+    const Bytes small = d.source.ends_with(".bmp") ? kBmp : kAni;
     WriteBytes(dir / ("a" + d.source), small);
     WriteBytes(dir / ("b" + d.source), d.source_bytes);
     WriteBytes(dir / ("c" + d.source), small);
@@ -792,7 +1133,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"locked_folder_ani", "locked", "ani", "pic.bmp", kBmp, "pic.ani", false,
                 "cannot write locked/pic.ani: Permission denied"},
         Refusal{"locked_folder_bmp", "locked", "bmp", "pic.ani", kAni, "pic.bmp", false,
-                "cannot write locked/pic.bmp: Permission denied"}),
+                "cannot write locked/pic.bmp: Permission denied"},
+        Refusal{"read_only_raw", "shared", "rgb565", "pic.bmp", kBmp, "pic.raw", true,
+                "cannot write shared/pic.raw: Permission denied"},
+        Refusal{"locked_folder_c", "locked", "c", "pic.bmp", kBmp, "pic.h", false,
+                "cannot write locked/pic.h: Permission denied"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.what; });
 
 }  // namespace
@@ -804,7 +1149,10 @@ namespace {
 // Workers finish out of order (a large picture first, small ones after it, failures
 // between): what is printed, the exit status and the files written are those of the
 // run in turn, line for line.
-TEST(ConvertWorkers, ReportInTheFilesOrderAsTheRunInTurnDoes) {
+// Converts a folder of large, small, failing, cut-short and empty pictures with one
+// worker, two and seven, with the options given, and expects the same lines, status and
+// files each time.
+void ExpectWorkersAsTheRunInTurn(const std::vector<std::string>& options) {
   const Bytes large = Bmp24(Gradient(255, 255));
   Files files;
   for (int i = 0; i < 40; ++i) {
@@ -826,6 +1174,7 @@ TEST(ConvertWorkers, ReportInTheFilesOrderAsTheRunInTurnDoes) {
     TempDir dir;
     MakeFiles(dir, files);
     std::vector<std::string> args = {"--to", "ani", "-j", jobs, "."};
+    args.insert(args.begin(), options.begin(), options.end());
     runs.push_back(RunConvert(dir.path(), args));
     std::vector<Bytes> written;
     for (const auto& [name, bytes] : files) {
@@ -845,6 +1194,11 @@ TEST(ConvertWorkers, ReportInTheFilesOrderAsTheRunInTurnDoes) {
     EXPECT_TRUE(outputs[i] == outputs[0]);
   }
 }
+
+TEST(ConvertWorkers, ReportInTheFilesOrderAsTheRunInTurnDoes) { ExpectWorkersAsTheRunInTurn({}); }
+
+// With --dither the pictures go through the picture store, which the workers share.
+TEST(ConvertWorkers, TakeThePictureStoreInTurn) { ExpectWorkersAsTheRunInTurn({"--dither"}); }
 
 }  // namespace
 }  // namespace kelvane::test

@@ -79,4 +79,19 @@ Picture PictureOfWords(const std::vector<std::uint16_t>& words) {
   return p;
 }
 
+Picture Truncated(const Picture& picture) {
+  Picture p = picture;
+  for (Rgb& c : p.pixels) c = {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
+  return p;
+}
+
+Bytes Raw(const std::vector<std::uint16_t>& words, bool big) {
+  Bytes b;
+  for (const std::uint16_t w : words) {
+    b.push_back(std::uint8_t(big ? w >> 8 : w));
+    b.push_back(std::uint8_t(big ? w : w >> 8));
+  }
+  return b;
+}
+
 }  // namespace kelvane::test

@@ -116,11 +116,7 @@ TEST(CHeaderTest, FailuresNameTheFile) {
 
 // The runner of the system's compilers: the command's output goes to log, and a
 // failure shows it.
-void Compile(const std::string& command, const std::string& log) {
-  const int status = std::system((command + " >" + log + " 2>&1").c_str());
-  const Bytes text = FileExists(log) ? ReadBytes(log) : Bytes{};
-  ASSERT_EQ(status, 0) << command << "\n" << std::string(text.begin(), text.end());
-}
+void Compile(const std::string& command, const std::string& log) { ASSERT_EQ(test::RunCompiler(command, log), ""); }
 
 // Headers of every size in both byte orders, and headers whose file names clash with
 // what C, C++ and <stdint.h> use, all included by one program that writes each array's

@@ -91,4 +91,11 @@ std::string MessageOf(const std::function<void()>& fn) {
   return "";
 }
 
+std::string RunCompiler(const std::string& command, const std::string& log) {
+  const int status = std::system((command + " >" + log + " 2>&1").c_str());
+  if (status == 0) return "";
+  const Bytes text = FileExists(log) ? ReadBytes(log) : Bytes{};
+  return command + "\n" + std::string(text.begin(), text.end());
+}
+
 }  // namespace kelvane::test

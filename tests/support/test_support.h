@@ -41,4 +41,9 @@ std::string AsNobody(const std::function<std::string()>& step);
 // The message of the exception that fn throws, or "" when it throws none.
 std::string MessageOf(const std::function<void()>& fn);
 
+// Runs command through the shell with its output and errors in the file log. Returns
+// "" when it exits with 0, else the command and what it printed: for the tests that
+// build C sources with the system's compilers.
+std::string RunCompiler(const std::string& command, const std::string& log);
+
 }  // namespace kelvane::test

@@ -1,0 +1,166 @@
+#include "picture_formats.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "ani_file.h"
+#include "bmp_file.h"
+#include "c_header.h"
+#include "dither.h"
+#include "file_names.h"
+#include "gif_reader.h"
+#include "jpeg_reader.h"
+#include "png_reader.h"
+#include "png_writer.h"
+#include "sniff.h"
+#include "webp_reader.h"
+#include "picture_store.h"
+#include "raw_rgb565.h"
+
+namespace kelvane {
+
+namespace {
+
+// The picture's words as the settings reduce its colours.
+Rgb565Picture WordsOf(const FullPicture& picture, const FormatSettings& settings) {
+  return settings.dither ? DitherToRgb565(picture) : TruncateToRgb565(picture);
+}
+
+// ANI: no mark of its own; every file that is no other format's is read as ANI.
+bool LoadAni(const std::string& path) {
+  LoadANI(path);
+  return false;
+}
+SourcePicture ReadAni(const std::string& path, const FormatSettings&) { return {ReadAniPicture(path), false}; }
+// An ANI file holds what the window keeps of a picture: its top-left 255 x 255 pixels,
+// as LoadBMP keeps them, from whatever source.
+void WriteAni(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  if (picture.width <= kBmpKeptSize && picture.height <= kBmpKeptSize) {
+    WriteAniWords(WordsOf(picture, settings), path);
+    return;
+  }
+  FullPicture kept;
+  kept.width = std::min(picture.width, kBmpKeptSize);
+  kept.height = std::min(picture.height, kBmpKeptSize);
+  for (int y = 0; y < kept.height; ++y) {
+    for (int x = 0; x < kept.width; ++x) kept.pixels.push_back(picture.At(x, y));
+  }
+  WriteAniWords(WordsOf(kept, settings), path);
+}
+
+// BMP: the file header's "BM".
+bool IsBmp(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'B' && head[1] == 'M'; }
+SourcePicture ReadBmp(const std::string& path, const FormatSettings&) {
+  SourcePicture source;
+  source.picture = ReadBmpPicture(path, source.cut_short);
+  return source;
+}
+void WriteBmp(const FullPicture& picture, const std::string& path, const FormatSettings&) {
+  WriteBmpPicture(picture, path);
+}
+
+// Raw RGB565: no mark and no size; read only when named, with the width given.
+SourcePicture ReadRaw(const std::string& path, const FormatSettings& settings) {
+  return {ColorsOf(ReadRawRgb565(path, settings.width, settings.order)), false};
+}
+void WriteRaw(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteRawRgb565(WordsOf(picture, settings), path, settings.order);
+}
+
+// C header: written only.
+void WriteC(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteCHeader(WordsOf(picture, settings), path, settings.order);
+}
+
+// The pictures people have, through their fields' libraries; alpha over the background.
+SourcePicture ReadPngFile(const std::string& path, const FormatSettings& s) { return {ReadPng(path, s.background), false}; }
+SourcePicture ReadJpegFile(const std::string& path, const FormatSettings& s) { return {ReadJpeg(path, s.background), false}; }
+SourcePicture ReadGifFile(const std::string& path, const FormatSettings& s) { return {ReadGif(path, s.background), false}; }
+SourcePicture ReadWebpFile(const std::string& path, const FormatSettings& s) { return {ReadWebp(path, s.background), false}; }
+void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(path, picture); }
+
+// clang-format off
+constexpr std::array kFormats = {
+    //             id                 name      ext     mask     recognise named  store  load     save     read     write
+    FileFormat{FormatId::Ani,     "ani",    ".ani", "*.ani", nullptr, false, true,  LoadAni, SaveANI, ReadAni, WriteAni},
+    FileFormat{FormatId::Bmp,     "bmp",    ".bmp", "*.bmp", IsBmp,   false, true,  LoadBMP, SaveBMP, ReadBmp, WriteBmp},
+    FileFormat{FormatId::Rgb565,  "rgb565", ".raw", "*.raw", nullptr, true,  false, nullptr, nullptr, ReadRaw, WriteRaw},
+    FileFormat{FormatId::CHeader, "c",      ".h",   "*.h",   nullptr, false, false, nullptr, nullptr, nullptr, WriteC},
+    FileFormat{FormatId::Png,     "png",    ".png", "*.png", SniffPng, false, false, nullptr, nullptr, ReadPngFile, WritePngFile},
+    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg", "*.jpg;*.jpeg", SniffJpeg, false, false, nullptr, nullptr, ReadJpegFile, nullptr},
+    FileFormat{FormatId::Gif,     "gif",    ".gif", "*.gif", SniffGif, false, false, nullptr, nullptr, ReadGifFile, nullptr},
+    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp", SniffWebp, false, false, nullptr, nullptr, ReadWebpFile, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const FileFormat> FileFormats() { return kFormats; }
+
+const FileFormat& FormatOf(FormatId id) {
+  return *std::find_if(kFormats.begin(), kFormats.end(), [id](const FileFormat& f) { return f.id == id; });
+}
+
+const FileFormat* FormatNamed(std::string_view name) {
+  for (const FileFormat& format : kFormats) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+const FileFormat* StoreFormatOfName(std::string_view path) {
+  const std::string extension = UpperCase(ExtractFileExt(path));
+  for (const FileFormat& format : kFormats) {
+    if (format.through_store && extension == UpperCase(format.extension)) return &format;
+  }
+  return nullptr;
+}
+
+const FileFormat* FormatOfHead(std::span<const std::uint8_t> head) {
+  for (const FileFormat& format : kFormats) {
+    if (format.recognise != nullptr && format.recognise(head)) return &format;
+  }
+  return nullptr;
+}
+
+const FileFormat* RecogniseFile(const std::string& path) {
+  std::array<std::uint8_t, kRecogniseBytes> head{};
+  std::size_t got = 0;
+  // No waiting on open, and only a regular file is looked into: a FIFO is left to its
+  // reader, which refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n <= 0) break;
+        got += std::size_t(n);
+      }
+    }
+    ::close(fd);
+  }
+  return FormatOfHead(std::span(head).first(got));
+}
+
+const FileFormat& FormatOfContent(const std::string& path) {
+  const FileFormat* format = RecogniseFile(path);
+  return format != nullptr ? *format : FormatOf(FormatId::Ani);
+}
+
+FullPicture StorePicture() {
+  FullPicture picture;
+  picture.width = ImageWidth;
+  picture.height = ImageHeight;
+  picture.pixels.resize(std::size_t(ImageWidth) * std::size_t(ImageHeight));
+  for (int y = 0; y < ImageHeight; ++y) {
+    for (int x = 0; x < ImageWidth; ++x) picture.pixels[std::size_t(y) * std::size_t(ImageWidth) + std::size_t(x)] = ImageBuf[x][y];
+  }
+  return picture;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,89 @@
+#pragma once
+// The picture formats of this program, in one table. Each row says what the format is
+// called, which file names are its own, how a file of it is recognised from its first
+// bytes, how it is read and written, and whether it goes through the picture store as
+// the window's formats do. The window's file selection and commands, and the
+// converter's arguments, folder listings and writers, look a format up here; none of
+// them decides by itself what a file is. Adding a format is a reader, a writer and a row.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "color.h"
+#include "full_picture.h"
+#include "rgb565_picture.h"
+
+namespace kelvane {
+
+enum class FormatId { Ani, Bmp, Rgb565, CHeader, Png, Jpeg, Gif, Webp };
+
+// What the converter's options say about reading and writing the formats without a
+// size or a byte order of their own.
+struct FormatSettings {
+  int width = 0;                        // the row length of a raw RGB565 source
+  ByteOrder order = ByteOrder::Little;  // of raw RGB565 files and C headers
+  bool dither = false;                  // Floyd-Steinberg instead of truncation to RGB565
+  TColor background = 0;                // what alpha is composited over (PNG, GIF, WebP)
+};
+
+// A picture read at its full size. cut_short: the file ended before its pixel data did;
+// the pixels it holds were read, the rest are black.
+struct SourcePicture {
+  FullPicture picture;
+  bool cut_short = false;
+};
+
+struct FileFormat {
+  FormatId id;
+  std::string_view name;       // as the converter's --to and --from name it
+  std::string_view extension;  // of the files written, with its dot, in lower case
+  std::string_view mask;       // the files of this format in a folder listing
+  // True when a file's first bytes (as many as kRecogniseBytes, fewer for a short file)
+  // are this format's. nullptr: never recognised by content.
+  bool (*recognise)(std::span<const std::uint8_t> head);
+  // Read only when the converter's --from names it: the file holds no size, so the
+  // reader needs settings the user gives.
+  bool named_only;
+  // The window's formats: read into and written from the picture store, as the
+  // window's load, save and batch commands do.
+  bool through_store;
+  bool (*load)(const std::string& path);  // into the store; true when the data ended early. nullptr: none
+  void (*save)(const std::string& path);  // the store's extent. nullptr: none
+  // At the picture's full size. nullptr: the format is not read, or not written.
+  SourcePicture (*read)(const std::string& path, const FormatSettings& settings);
+  void (*write)(const FullPicture& picture, const std::string& path, const FormatSettings& settings);
+};
+
+// How many of a file's first bytes the recognisers look at.
+constexpr std::size_t kRecogniseBytes = 16;
+
+// Every format, the window's two first.
+std::span<const FileFormat> FileFormats();
+
+const FileFormat& FormatOf(FormatId id);
+
+// The format the converter calls name ("ani", "bmp", "rgb565", "c"), or nullptr.
+const FileFormat* FormatNamed(std::string_view name);
+
+// The window's format whose extension path has, in any letter case, or nullptr: the
+// window loads a file by its extension alone.
+const FileFormat* StoreFormatOfName(std::string_view path);
+
+// The format whose recogniser takes head, or nullptr.
+const FileFormat* FormatOfHead(std::span<const std::uint8_t> head);
+
+// The format of the file at path by its first bytes, or nullptr when no recogniser
+// takes them or the file cannot be read.
+const FileFormat* RecogniseFile(const std::string& path);
+
+// The format of the file at path by its first bytes; ANI, whose files have no mark of
+// their own, when no recogniser takes them or the file cannot be read (its reader then
+// reports why).
+const FileFormat& FormatOfContent(const std::string& path);
+
+// The picture store's extent as a full picture.
+FullPicture StorePicture();
+
+}  // namespace kelvane
