@@ -6,12 +6,12 @@ namespace kelvane {
 
 PictureFormatError PictureFormatError::NotValid(const std::string& name, const std::string& format,
                                             const std::string& what) {
-  return PictureFormatError(name + ": not a valid " + format + " file: " + what);
+  return PictureFormatError("Cannot read " + name + ": not a valid " + format + " file: " + what);
 }
 
 PictureFormatError PictureFormatError::TooLarge(const std::string& name, const std::string& format, std::int64_t width,
                                             std::int64_t height) {
-  return PictureFormatError(name + ": " + format + " picture of " + std::to_string(width) + " x " +
+  return PictureFormatError("Cannot read " + name + ": its " + format + " picture of " + std::to_string(width) + " x " +
                           std::to_string(height) + " pixels is larger than " +
                           std::to_string(Bitmap::kMaxDimension) + " x " + std::to_string(Bitmap::kMaxDimension) +
                           " or " + std::to_string(Bitmap::kMaxPixels) + " pixels");

@@ -713,7 +713,7 @@ std::vector<Row> Rows() {
        .args = {"--to", "ani", "bad.bmp", "good.bmp"},
        .status = 1,
        .out = "good.bmp -> good.ani\n",
-       .err = {"kelvane-convert: bad.bmp: *"},
+       .err = {"kelvane-convert: bad.bmp: Cannot read bad.bmp: not a valid PNG file: *"},
        .after = {{"bad.ani", std::nullopt}, {"good.ani", kBmpAsAni}}},
       {.what = "folder_for_rgb565_lists_every_format_read",  // each then read by its content
        .files = {{"pics/", {}},

@@ -158,16 +158,16 @@ TEST(GifReader, RefusesBrokenAndOversizedFiles) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {"empty file", {}, "b.gif: not a valid GIF file: the file is empty"},
-      {"not a GIF", not_gif, "b.gif: not a valid GIF file: Data is not in GIF format"},
-      {"cut short in the screen", Cut(good, 9), "b.gif: not a valid GIF file: No screen descriptor detected"},
+      {"empty file", {}, "Cannot read b.gif: not a valid GIF file: the file is empty"},
+      {"not a GIF", not_gif, "Cannot read b.gif: not a valid GIF file: Data is not in GIF format"},
+      {"cut short in the screen", Cut(good, 9), "Cannot read b.gif: not a valid GIF file: No screen descriptor detected"},
       {"cut short in the pixels", Cut(good, good.size() / 2),
-       "b.gif: not a valid GIF file: Failed to read from given file"},
-      {"no picture", EncodeGif({.width = 4, .height = 4}), "b.gif: not a valid GIF file: no picture in the file"},
+       "Cannot read b.gif: not a valid GIF file: Failed to read from given file"},
+      {"no picture", EncodeGif({.width = 4, .height = 4}), "Cannot read b.gif: not a valid GIF file: no picture in the file"},
       {"screen too wide", EncodeGif({.width = 40000, .height = 1, .frames = {{.indexes = {1}}}}),
-       "b.gif: GIF picture of 40000 x 1 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+       "Cannot read b.gif: its GIF picture of 40000 x 1 pixels is larger than 32768 x 32768 or 67108864 pixels"},
       {"frame too large", FrameOf(9000, 9000),
-       "b.gif: GIF picture of 9000 x 9000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+       "Cannot read b.gif: its GIF picture of 9000 x 9000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -150,23 +150,23 @@ TEST(JpegReader, RefusesBrokenAndOversizedFiles) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {"empty file", {}, "b.jpg: not a valid JPEG file: the file is empty"},
-      {"not a JPEG", not_jpeg, "b.jpg: not a valid JPEG file: Not a JPEG file: starts with 0xff 0x00"},
-      {"cut short in the header", Cut(good, 100), "b.jpg: not a valid JPEG file: Premature end of JPEG file"},
+      {"empty file", {}, "Cannot read b.jpg: not a valid JPEG file: the file is empty"},
+      {"not a JPEG", not_jpeg, "Cannot read b.jpg: not a valid JPEG file: Not a JPEG file: starts with 0xff 0x00"},
+      {"cut short in the header", Cut(good, 100), "Cannot read b.jpg: not a valid JPEG file: Premature end of JPEG file"},
       {"cut short in the pixels", Cut(good, good.size() / 2),
-       "b.jpg: not a valid JPEG file: Premature end of JPEG file"},
+       "Cannot read b.jpg: not a valid JPEG file: Premature end of JPEG file"},
       {"progressive, cut short", Cut(progressive, progressive.size() / 2),
-       "b.jpg: not a valid JPEG file: Premature end of JPEG file"},
+       "Cannot read b.jpg: not a valid JPEG file: Premature end of JPEG file"},
       {"one side too long", WithSize(good, 40000, 16),
-       "b.jpg: JPEG picture of 40000 x 16 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+       "Cannot read b.jpg: its JPEG picture of 40000 x 16 pixels is larger than 32768 x 32768 or 67108864 pixels"},
       {"too many pixels, progressive", WithSize(progressive, 20000, 20000),
-       "b.jpg: JPEG picture of 20000 x 20000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
-      {"size 0", WithSize(good, 0, 16), "b.jpg: not a valid JPEG file: Empty JPEG image (DNL not supported)"},
+       "Cannot read b.jpg: its JPEG picture of 20000 x 20000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+      {"size 0", WithSize(good, 0, 16), "Cannot read b.jpg: not a valid JPEG file: Empty JPEG image (DNL not supported)"},
       // 8192 x 8192 pixels are 1,048,576 blocks: at least 131,072 bytes.
       {"progressive, too short for its size", WithSize(progressive, 8192, 8192),
-       "b.jpg: not a valid JPEG file: too short for a picture of 8192 x 8192 pixels"},
+       "Cannot read b.jpg: not a valid JPEG file: too short for a picture of 8192 x 8192 pixels"},
       {"claims more rows than it holds", WithSize(good, 64, 4000),
-       "b.jpg: not a valid JPEG file: Corrupt JPEG data: premature end of data segment"},
+       "Cannot read b.jpg: not a valid JPEG file: Corrupt JPEG data: premature end of data segment"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

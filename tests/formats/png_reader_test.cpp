@@ -191,19 +191,19 @@ TEST(PngReader, RefusesHostileAndBrokenFiles) {
   };
   const std::vector<Row> rows = {
       {"a bomb: 100,000 x 100,000 in a few bytes", WithSize(100000, 100000),
-       "b.png: PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+       "Cannot read b.png: its PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
       {"one side too long", WithSize(32769, 1),
-       "b.png: PNG picture of 32769 x 1 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+       "Cannot read b.png: its PNG picture of 32769 x 1 pixels is larger than 32768 x 32768 or 67108864 pixels"},
       {"too many pixels", WithSize(8193, 8192),
-       "b.png: PNG picture of 8193 x 8192 pixels is larger than 32768 x 32768 or 67108864 pixels"},
-      {"width 0", WithSize(0, 5), "b.png: not a valid PNG file: invalid image width"},
-      {"empty file", {}, "b.png: not a valid PNG file: the file is empty"},
-      {"not a PNG", not_png, "b.png: not a valid PNG file: invalid signature"},
-      {"damaged header checksum", bad_crc, "b.png: not a valid PNG file: invalid chunk checksum"},
-      {"cut short in the header", Cut(good, 20), "b.png: not a valid PNG file: end of stream"},
-      {"cut short in the pixels", Cut(good, idat_end - 30), "b.png: not a valid PNG file: end of stream"},
-      {"cut short before IEND", Cut(good, idat_end), "b.png: not a valid PNG file: end of stream"},
-      {"pixels missing", WithSize(16, 16), "b.png: not a valid PNG file: IDAT stream too short"},
+       "Cannot read b.png: its PNG picture of 8193 x 8192 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+      {"width 0", WithSize(0, 5), "Cannot read b.png: not a valid PNG file: invalid image width"},
+      {"empty file", {}, "Cannot read b.png: not a valid PNG file: the file is empty"},
+      {"not a PNG", not_png, "Cannot read b.png: not a valid PNG file: invalid signature"},
+      {"damaged header checksum", bad_crc, "Cannot read b.png: not a valid PNG file: invalid chunk checksum"},
+      {"cut short in the header", Cut(good, 20), "Cannot read b.png: not a valid PNG file: end of stream"},
+      {"cut short in the pixels", Cut(good, idat_end - 30), "Cannot read b.png: not a valid PNG file: end of stream"},
+      {"cut short before IEND", Cut(good, idat_end), "Cannot read b.png: not a valid PNG file: end of stream"},
+      {"pixels missing", WithSize(16, 16), "Cannot read b.png: not a valid PNG file: IDAT stream too short"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -238,8 +238,8 @@ TEST(PngReader, HostileFilesTakeNoPictureMemory) {
            MessageOf([&] { DecodePng(claims_8192, "c.png", 0); });
   });
   EXPECT_EQ(result,
-            "b.png: PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels|"
-            "c.png: not a valid PNG file: IDAT stream too short");
+            "Cannot read b.png: its PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels|"
+            "Cannot read c.png: not a valid PNG file: IDAT stream too short");
 #endif
 }
 

@@ -138,12 +138,12 @@ TEST(WebpReader, RefusesBrokenAndOversizedFiles) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {"empty file", {}, "b.webp: not a valid WebP file: the file is empty"},
-      {"not a WebP", not_webp, "b.webp: not a valid WebP file: corrupt data"},
-      {"lossless, cut short", Cut(lossless, lossless.size() / 2), "b.webp: not a valid WebP file: the file ends early"},
-      {"lossy, cut short", Cut(lossy, lossy.size() / 2), "b.webp: not a valid WebP file: the file ends early"},
+      {"empty file", {}, "Cannot read b.webp: not a valid WebP file: the file is empty"},
+      {"not a WebP", not_webp, "Cannot read b.webp: not a valid WebP file: corrupt data"},
+      {"lossless, cut short", Cut(lossless, lossless.size() / 2), "Cannot read b.webp: not a valid WebP file: the file ends early"},
+      {"lossy, cut short", Cut(lossy, lossy.size() / 2), "Cannot read b.webp: not a valid WebP file: the file ends early"},
       {"too many pixels", Huge(),
-       "b.webp: WebP picture of 16384 x 16384 pixels is larger than 32768 x 32768 or 67108864 pixels"},
+       "Cannot read b.webp: its WebP picture of 16384 x 16384 pixels is larger than 32768 x 32768 or 67108864 pixels"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
