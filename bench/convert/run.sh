@@ -62,6 +62,10 @@ command_for() {
     kelvane-convert-bmp) cmd=("$convert" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
     kelvane-j1-ani) cmd=("$convert" -q -j 1 --to ani --output-dir "$out" "$corpus/bmp") ;;
     kelvane-j1-bmp) cmd=("$convert" -q -j 1 --to bmp --output-dir "$out" "$corpus/ani") ;;
+    # Raw RGB565 of the same pictures: the same words as --to ani, under ".raw" names; and
+    # back, the ANI files read as raw rows of 128.
+    rgb565-ani) cmd=("$convert" -q --to rgb565 --output-dir "$out" "$corpus/bmp") ;;
+    rgb565-bmp) cmd=("$convert" -q --to bmp --from rgb565 --width 128 --output-dir "$out" "${anis[@]}") ;;
     candidate-ani) cmd=("$CANDIDATE" -q --to ani --output-dir "$out" "$corpus/bmp") ;;
     candidate-bmp) cmd=("$CANDIDATE" -q --to bmp --output-dir "$out" "$corpus/ani") ;;
     cp-ani) cmd=(cp "${bmps[@]}" "$out/") ;;
@@ -84,8 +88,8 @@ command_for() {
   esac
 }
 
-tools=(kelvane-convert kelvane-j1 cp floor ffmpeg pillow)
-others=(kelvane-j1 floor ffmpeg pillow)
+tools=(kelvane-convert kelvane-j1 rgb565 cp floor ffmpeg pillow)
+others=(kelvane-j1 rgb565 floor ffmpeg pillow)
 if [ -n "${CANDIDATE:-}" ]; then
   tools+=(candidate)
   others+=(candidate)
@@ -100,6 +104,9 @@ for dir in ani bmp; do
   [ "$(ls "$work/reference" | wc -l)" -eq "$count" ] || { echo "kelvane-convert wrote too few files" >&2; exit 1; }
   for tool in "${others[@]}"; do
     fresh_out; command_for "$tool" "$dir" "$out"; "${cmd[@]}"
+    if [ "$tool" = rgb565 ] && [ "$dir" = ani ]; then
+      for f in "$out"/*.raw; do mv "$f" "${f%.raw}.ani"; done
+    fi
     if ! diff -r -q "$work/reference" "$out" >/dev/null; then
       echo "bench: $tool --to $dir does not write the same bytes as kelvane-convert" >&2
       exit 1
@@ -144,5 +151,6 @@ for d in ("ani", "bmp"):
     k, k1 = t["kelvane-convert"], t["kelvane-j1"]
     print(f"targets: -j 1 x floor {k1/t['floor']:.2f} (<= 1.2), default x cp {k/t['cp']:.2f} (<= 1.0), "
           f"fastest other / default {other/k:.2f} (>= 3), "
-          f"peak RSS -j 1 {rss['kelvane-j1']/1024:.1f} MiB (< 8), default {rss['kelvane-convert']/1024:.1f} MiB (< 16)")
+          f"peak RSS -j 1 {rss['kelvane-j1']/1024:.1f} MiB (< 8), default {rss['kelvane-convert']/1024:.1f} MiB (< 16), "
+          f"rgb565 / default {t['rgb565']/k:.2f} (<= 1.0)")
 PY
