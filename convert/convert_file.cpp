@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ani_file.h"
+#include "bitmap.h"
 #include "bmp_file.h"
 #include "bmp_reader.h"
 #include "bmp_writer.h"
@@ -37,17 +38,18 @@ std::span<const std::uint8_t> LittleEndianBytes(std::span<std::uint16_t> words) 
   return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()};
 }
 
-// The top-left 255 x 255 pixels of a BMP picture, as LoadBMP keeps them, one row after
-// the other at the kept width.
+// The top-left corner of a BMP picture, at most max_side pixels wide and high (255 as
+// LoadBMP keeps it, or the whole picture), one row after the other at the kept width.
 class CornerRows : public BmpRowSink {
  public:
-  explicit CornerRows(ConvertBuffers& buffers)
-      : colors_(Sized(buffers.colors, kKeptCells)),
-        words_(Sized(buffers.words, kKeptCells)),
-        reached_(Sized(buffers.rows, kBmpKeptSize)) {}
+  CornerRows(ConvertBuffers& buffers, int max_side) : buffers_(buffers), max_side_(max_side) {}
 
   Window Start(int width, int height) override {
-    kept_ = {std::min(width, kBmpKeptSize), std::min(height, kBmpKeptSize)};
+    kept_ = {std::min(width, max_side_), std::min(height, max_side_)};
+    const std::size_t cells = std::max(kKeptCells, std::size_t(kept_.width) * std::size_t(kept_.height));
+    colors_ = Sized(buffers_.colors, cells);
+    words_ = Sized(buffers_.words, cells);
+    reached_ = Sized(buffers_.rows, std::max<std::size_t>(kBmpKeptSize, std::size_t(kept_.height)));
     std::fill_n(reached_.begin(), kept_.height, kNotReached);
     return kept_;
   }
@@ -75,7 +77,8 @@ class CornerRows : public BmpRowSink {
 
   Window Kept() const { return kept_; }
 
-  // The kept picture as RGB565 words, row after row, in the buffers' words.
+  // The kept picture as RGB565 words, row after row, in the buffers' words, each word's
+  // low byte first.
   std::span<const std::uint8_t> Words() const {
     const std::size_t width = std::size_t(kept_.width);
     const std::span<std::uint16_t> words = words_.first(width * std::size_t(kept_.height));
@@ -96,6 +99,8 @@ class CornerRows : public BmpRowSink {
   static constexpr std::uint8_t kColors = 1;  // colour values in colors_
   static constexpr std::uint8_t kWords = 2;   // words in words_
 
+  ConvertBuffers& buffers_;
+  int max_side_;
   std::span<TColor> colors_;
   std::span<std::uint16_t> words_;
   std::span<std::uint8_t> reached_;
@@ -103,7 +108,7 @@ class CornerRows : public BmpRowSink {
 };
 
 bool BmpToAni(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
-  CornerRows corner(buffers);
+  CornerRows corner(buffers, kBmpKeptSize);
   const bool cut_short = ReadBmpFile(job.source, corner);
   writer.Write(job.target, corner.Words(), kAniShortWrite);
   return cut_short;
@@ -146,6 +151,20 @@ void AniToBmp(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) 
 }
 
 }  // namespace
+
+bool BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  CornerRows whole(buffers, int(Bitmap::kMaxDimension));
+  const bool cut_short = ReadBmpFile(job.source, whole);
+  std::span<const std::uint8_t> bytes = whole.Words();
+  if (order == ByteOrder::Big) {
+    const std::span<std::uint16_t> words = buffers.words;
+    SwapWordBytes(words.first(bytes.size() / 2));
+  }
+  writer.Write(job.target, bytes, kAniShortWrite);
+  // A picture far beyond the corner's size is not held on to for the files after it.
+  if (buffers.colors.size() > kKeptCells) buffers = ConvertBuffers();
+  return cut_short;
+}
 
 bool ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (direction == Direction::BmpToAni) return BmpToAni(job, buffers, writer);

@@ -55,6 +55,9 @@ bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer
     }
     return cut_short;
   }
+  if (source.id == FormatId::Bmp && target.id == FormatId::Rgb565 && !settings.dither) {
+    return BmpToRaw(job, settings.order, buffers, writer);
+  }
   const SourcePicture read = source.read(job.source, settings);
   writer.Write(job.target, [&](const std::string& path) { target.write(read.picture, path, settings); });
   return read.cut_short;

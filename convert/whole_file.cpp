@@ -271,10 +271,6 @@ void CheckTarget(const std::string& target) {
 
 }  // namespace
 
-void WholeFileWriter::Write(const std::string& target, Direction direction) {
-  Write(target, [direction](const std::string& path) { SaveTarget(path, direction); });
-}
-
 void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
   CheckTarget(target);
   // The file is created here rather than by the writer, to learn why it cannot be: the

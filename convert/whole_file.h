@@ -27,13 +27,11 @@ class WholeFileWriter {
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-  // Writes the picture store to target with the direction's writer (SaveANI or
-  // SaveBMP). An existing target that may not be written fails as it would for the
-  // writer. Throws Error "cannot write TARGET: CAUSE", the cause in words ("Permission
-  // denied", "No such folder", "Disk full", ...).
-  void Write(const std::string& target, Direction direction);
-  // The same with any writer of a file by name; a PictureFileError's cause is told as
-  // the other writers' causes are.
+  // Writes target with save, a writer of a file by name (SaveANI, SaveBMP, a format's
+  // writer), through a file in the private folder. An existing target that may not be
+  // written fails as it would for the writer. Throws Error "cannot write TARGET: CAUSE",
+  // the cause in words ("Permission denied", "No such folder", "Disk full", ...); a
+  // PictureFileError's cause is told as the other writers' causes are.
   void Write(const std::string& target, const std::function<void(const std::string&)>& save);
 
   // Writes bytes to target, with one write where the system takes them at once. Failures
