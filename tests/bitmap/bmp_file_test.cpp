@@ -214,22 +214,6 @@ TEST(BmpFileTest, AHugeFileIsNotReadWhole) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVANE_ASAN 1
-#endif
-#endif
-
-// Bytes of address space the process has mapped.
-std::uint64_t AddressSpace() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  return pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
-}
-
 // Memory follows the picture, not the header's claim or the file's length: each file
 // loads with no more than 64 MB of address space beyond what the process already has,
 // where a picture of the claimed size would take 256 MB.
@@ -271,9 +255,7 @@ TEST(BmpFileTest, MemoryFollowsThePictureNotTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string outcome = test::InChild([&] {
-      const std::uint64_t limit = AddressSpace() + (std::uint64_t(64) << 20);
-      const rlimit as{limit, limit};
-      if (::setrlimit(RLIMIT_AS, &as) != 0) return std::string("setrlimit failed");
+      if (!test::LimitAddressSpace(std::uint64_t(64) << 20)) return std::string("setrlimit failed");
       std::string result;
       const std::string message = MessageOf([&] {
         const bool cut_short = LoadBMP(dir / c.name);

@@ -211,14 +211,6 @@ TEST(PngReader, RefusesHostileAndBrokenFiles) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVANE_ASAN 1
-#endif
-#endif
-
 // The bomb is refused from its header, and a file that claims a large picture but
 // holds two rows fails without taking the picture's memory: both fit in 30 MB of
 // address space more than the process already has.
@@ -229,11 +221,7 @@ TEST(PngReader, HostileFilesTakeNoPictureMemory) {
   const Bytes bomb = WithSize(100000, 100000);
   const Bytes claims_8192 = WithSize(8192, 8192);
   const std::string result = test::InChild([&] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t limit = rlim_t(pages) * 4096 + (rlim_t(30) << 20);
-    const rlimit rl{limit, limit};
-    setrlimit(RLIMIT_AS, &rl);
+    if (!test::LimitAddressSpace(std::uint64_t(30) << 20)) return std::string("setrlimit failed");
     return MessageOf([&] { DecodePng(bomb, "b.png", 0); }) + "|" +
            MessageOf([&] { DecodePng(claims_8192, "c.png", 0); });
   });

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,15 @@ Bytes ReadBytes(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool LimitAddressSpace(std::uint64_t extra) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = rlim_t(pages * std::uint64_t(::sysconf(_SC_PAGESIZE)) + extra);
+  const rlimit as{limit, limit};
+  return ::setrlimit(RLIMIT_AS, &as) == 0;
 }
 
 std::string InChild(const std::function<std::string()>& step) {

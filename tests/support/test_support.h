@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVANE_ASAN 1
+#endif
+#endif
+
 namespace kelvane::test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -32,6 +40,12 @@ bool FileExists(const std::string& path);
 // "crashed" when the child did not finish normally. For steps that change the process
 // (limits, user) and must not leak into the other tests.
 std::string InChild(const std::function<std::string()>& step);
+
+// Limits the process's address space to what it has mapped now plus extra bytes; for a
+// step run InChild. Returns false when the system refuses. AddressSanitizer reserves
+// far more address space than such a limit, so tests that use it are skipped there
+// (KELVANE_ASAN below).
+bool LimitAddressSpace(std::uint64_t extra);
 
 // Runs step in a child process as user and group 65534 (nobody), so that file
 // permissions apply even when the tests run as root. Returns what step returns, or a
