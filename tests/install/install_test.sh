@@ -21,6 +21,15 @@ for f in usr/share/applications/kelvane.desktop \
   [ -f "$stage/$f" ] || fail "$f is missing"
 done
 
+# The programs take their libraries from the system's folders only: a run path would make
+# them look elsewhere first, and one with an empty entry (as a build tree's can have)
+# looks in the current folder, the folder of pictures the window shows.
+for f in "$stage/usr/bin/kelvane" "$stage/usr/bin/kelvane-convert" "$build/mainwindow/kelvane" \
+         "$build/convert/kelvane-convert"; do
+  [ -f "$f" ] || continue
+  if paths=$(readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)'); then fail "${f#"$stage"} has a run path: $paths"; fi
+done
+
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 for size in 32 128; do
