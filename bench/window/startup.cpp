@@ -1,16 +1,19 @@
-// Start-up of the window against a minimal Qt 6 widget program: each is started in turn,
-// ROUNDS times, and timed from just before exec to its first paint event (reported by
-// the preloaded first_paint hook); then it is ended. Prints the median of each and their
-// ratio. Meant for a real X server with a window manager, as bench/window/startup.sh
-// runs it:
-//   window_startup HOOK.so KELVANE MINIMAL FOLDER [ROUNDS]
-// KELVANE is started in FOLDER (its current folder, as a desktop starts it).
+// Start-up of the window against two minimal Qt 6 widget programs: an empty window, and
+// the same window with one line of text. Each round starts the three in turn, each from
+// just before exec to its first paint event (reported by the preloaded first_paint
+// hook), then ends it. The order turns by one each round, so that no program always
+// follows the same one (a program that ends slows the next start a little). Prints the
+// median of each and the window's ratio to each. Meant for a real X server with a window
+// manager, as bench/window/startup.sh runs it:
+//   window_startup HOOK.so KELVANE MINIMAL MINIMAL_TEXT FOLDER [ROUNDS]
+// Every program is started in FOLDER (its current folder, as a desktop starts it).
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -60,33 +63,47 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+struct Program {
+  const char* label;
+  std::string path;
+  std::vector<double> times;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s HOOK.so KELVANE MINIMAL FOLDER [ROUNDS]\n", argv[0]);
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: %s HOOK.so KELVANE MINIMAL MINIMAL_TEXT FOLDER [ROUNDS]\n", argv[0]);
     return 2;
   }
-  const std::string hook = argv[1], kelvane = argv[2], minimal = argv[3], folder = argv[4];
-  const int rounds = argc > 5 ? std::atoi(argv[5]) : kDefaultRounds;
-  std::vector<double> ours, theirs;
-  // One start of each first, not counted: it fills the file-system and font caches.
-  TimeToFirstPaint(hook, minimal, folder);
-  TimeToFirstPaint(hook, kelvane, folder);
-  for (int i = 0; i < rounds; ++i) {
-    const double minimal_ms = TimeToFirstPaint(hook, minimal, folder);
-    const double kelvane_ms = TimeToFirstPaint(hook, kelvane, folder);
-    if (minimal_ms < 0 || kelvane_ms < 0) {
-      std::fprintf(stderr, "a program did not paint\n");
-      return 1;
-    }
-    theirs.push_back(minimal_ms);
-    ours.push_back(kelvane_ms);
+  const std::string hook = argv[1], folder = argv[5];
+  std::array<Program, 3> programs{{
+      {"kelvane", argv[2], {}},
+      {"minimal Qt 6 window", argv[3], {}},
+      {"the same with a line of text", argv[4], {}},
+  }};
+  const int rounds = argc > 6 ? std::atoi(argv[6]) : kDefaultRounds;
+  if (rounds < 1) {
+    std::fprintf(stderr, "ROUNDS must be at least 1\n");
+    return 2;
   }
-  const double a = Median(ours), b = Median(theirs);
+  // One start of each first, not counted: it fills the file-system and font caches.
+  for (const Program& program : programs) TimeToFirstPaint(hook, program.path, folder);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      Program& program = programs[(std::size_t(round) + i) % programs.size()];
+      const double ms = TimeToFirstPaint(hook, program.path, folder);
+      if (ms < 0) {
+        std::fprintf(stderr, "%s did not paint\n", program.path.c_str());
+        return 1;
+      }
+      program.times.push_back(ms);
+    }
+  }
+  const double ours = Median(programs[0].times);
   std::printf("exec to first paint, median of %d starts each, in turn\n", rounds);
-  std::printf("  minimal Qt 6 window  %7.1f ms\n", b);
-  std::printf("  kelvane              %7.1f ms\n", a);
-  std::printf("  ratio                %7.2f\n", a / b);
+  for (const Program& program : programs) std::printf("  %-30s %7.1f ms\n", program.label, Median(program.times));
+  std::printf("  ratio to the minimal window    %7.2f\n", ours / Median(programs[1].times));
+  std::printf("  ratio to the one with text     %7.2f\n", ours / Median(programs[2].times));
   return 0;
 }
