@@ -25,19 +25,7 @@ work=${WORK:-/tmp/kelvane-bench-convert}
 build=${BUILD:-$here/build/bench-convert}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup"
-missing=()
-for p in ffmpeg python3-pil time libbenchmark-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "bench: installing ${missing[*]}" >&2
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$here/scripts/setup" ffmpeg python3-pil time libbenchmark-dev
 
 cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
 cmake --build "$build" --target kelvane-convert kelvane_convert_floor kelvane_convert_corpus -j2 >/dev/null

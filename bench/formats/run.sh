@@ -19,19 +19,7 @@ work=${WORK:-/tmp/kelvane-bench-formats}
 build=${BUILD:-$here/build/bench-formats}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup"
-missing=()
-for p in python3-pil qt6-image-formats-plugins libpng-dev time libbenchmark-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "bench: installing ${missing[*]}" >&2
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$here/scripts/setup" python3-pil qt6-image-formats-plugins libpng-dev time libbenchmark-dev
 
 cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
 cmake --build "$build" --target kelvane_decode_bench kelvane_qt_decode_bench -j2 >/dev/null
