@@ -1,14 +1,18 @@
 #include "commands.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "application.h"
+#include "errors.h"
 #include "file_list_box.h"
 #include "file_names.h"
 #include "picture_store.h"
 #include "save_dialog.h"
+#include "store_loading.h"
 
 namespace kelvane {
 
@@ -37,12 +41,33 @@ class KeepLoadedPicture {
   std::int32_t height_;
 };
 
+// The run-time's code for a file it may not create or replace: "File access denied".
+constexpr int kAccessDenied = 5;
+
+// What format's writer says when it cannot create target.
+[[noreturn]] void ThrowCannotCreate(const FileFormat& format, const std::string& target) {
+  if (format.id == FormatId::Ani) throw InOutError(kAccessDenied);
+  throw FileCreateError(target);
+}
+
 }  // namespace
 
-void SaveWithDialog(SaveDialog& dialog, const FileListBox& list, void (*writer)(const std::string&)) {
+void WriteStore(const FileFormat& format, const std::string& target) {
+  // Opening a FIFO for writing waits for a reader, a device takes the bytes somewhere
+  // else: a picture is written as a regular file only.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    ThrowCannotCreate(format, target);
+  }
+  format.save(target);
+}
+
+bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileFormat& format) {
   dialog.Directory = list.Directory();
-  if (!dialog.Execute()) return;
-  writer(dialog.FileName);
+  if (!dialog.Execute()) return false;
+  const std::string target = dialog.FileName;
+  ConcerningFile(target, [&] { WriteStore(format, target); });
+  return true;
 }
 
 void ConvertListedFiles(const FileListBox& list, Direction direction) {
@@ -58,7 +83,15 @@ void ConvertListedFiles(const FileListBox& list, Direction direction) {
       const std::string target = JoinPath(directory, OutputName(entry, direction));
       // Such an entry would be read with the wrong reader and written over itself.
       if (WritesOverSource(source, target)) continue;
-      ConvertFile(source, target, direction);
+      const FileFormat* named = StoreLoadableFormatOfName(entry);
+      ConcerningFile(source, [&] {
+        if (named != nullptr && LoadedAtFullSize(*named)) {
+          LoadIntoStore(*named, source);
+        } else {
+          LoadSource(source, direction);
+        }
+      });
+      ConcerningFile(target, [&] { WriteStore(TargetFormat(direction), target); });
     }
   }
   ShowMessage("Done !");

@@ -11,14 +11,21 @@ class SaveDialog;
 class FileListBox;
 
 // Runs the dialog (opening in the list's directory unless it holds a full path); when
-// the user confirms, writes the picture store with writer under the chosen name.
-void SaveWithDialog(SaveDialog& dialog, const FileListBox& list, void (*writer)(const std::string&));
+// the user confirms, writes the picture store with format's writer under the chosen
+// name and returns true. A failure names the chosen file.
+bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileFormat& format);
 
 // Converts every entry of the file list in the given direction, each written beside
-// its source under the name with the direction's extension, then shows "Done !".
-// Entries whose output would be the entry's own file are skipped. The first failure
-// ends the run and is thrown; what was written before it stays. The picture store holds
+// its source under the name with the direction's extension, then shows "Done !". An
+// entry named as a picture of another kind (PNG, JPEG, GIF, WebP) is read by its own
+// reader, every other entry by the direction's. Entries whose output would be the
+// entry's own file are skipped. The first failure ends the run and is thrown, naming the
+// file read or written; what was written before it stays. The picture store holds
 // afterwards what it held before, also after a failure.
 void ConvertListedFiles(const FileListBox& list, Direction direction);
+
+// Writes the picture store to target with format's writer. An existing FIFO, socket or
+// device is refused, without opening it, as a file the writer cannot create.
+void WriteStore(const FileFormat& format, const std::string& target);
 
 }  // namespace kelvane

@@ -32,7 +32,10 @@ constexpr QPoint kWindowPosition(352, 253);
 constexpr int kDirectoryItemHeight = 16;
 constexpr int kFileItemHeight = 13;
 
-constexpr const char* kFileFilter = "Bitmaps (*.bmp)|*.bmp|Ani files (*.ani)|*.ani|All files (*.*)|*.*";
+// The last entry lists the pictures the window loads besides ANI files.
+constexpr const char* kFileFilter =
+    "Bitmaps (*.bmp)|*.bmp|Ani files (*.ani)|*.ani|All files (*.*)|*.*|"
+    "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp)|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp";
 constexpr const char* kStartMask = "*.bmp";
 
 void Place(QWidget* control, int left, int top, int width, int height) {
@@ -207,9 +210,42 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::Image1MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int, int) {}
 
-void TForm1::btnSaveAniClick() { SaveWithDialog(*SaveDialog1, *FileListBox1, FormatOf(FormatId::Ani).save); }
-void TForm1::btnSaveBMPClick() { SaveWithDialog(*SavePictureDialog1, *FileListBox1, FormatOf(FormatId::Bmp).save); }
-void TForm1::btnSaveAllAniClick() { ConvertListedFiles(*FileListBox1, Direction::BmpToAni); }
-void TForm1::btnSaveAllBMPClick() { ConvertListedFiles(*FileListBox1, Direction::AniToBmp); }
+template <class Command>
+void TForm1::RereadAfter(Command&& command) {
+  bool wrote = false;
+  try {
+    wrote = command();
+  } catch (...) {
+    // The command's failure is the one reported.
+    try {
+      Reread();
+    } catch (...) {
+    }
+    throw;
+  }
+  if (wrote) Reread();
+}
+
+void TForm1::btnSaveAniClick() {
+  RereadAfter([this] { return SaveWithDialog(*SaveDialog1, *FileListBox1, FormatOf(FormatId::Ani)); });
+}
+
+void TForm1::btnSaveBMPClick() {
+  RereadAfter([this] { return SaveWithDialog(*SavePictureDialog1, *FileListBox1, FormatOf(FormatId::Bmp)); });
+}
+
+void TForm1::btnSaveAllAniClick() {
+  RereadAfter([this] {
+    ConvertListedFiles(*FileListBox1, Direction::BmpToAni);
+    return true;
+  });
+}
+
+void TForm1::btnSaveAllBMPClick() {
+  RereadAfter([this] {
+    ConvertListedFiles(*FileListBox1, Direction::AniToBmp);
+    return true;
+  });
+}
 
 }  // namespace kelvane

@@ -17,6 +17,7 @@
 #include "filter_combo_box.h"
 #include "image_view.h"
 #include "save_dialog.h"
+#include "store_loading.h"
 
 namespace kelvane {
 
@@ -77,6 +78,15 @@ class TForm1 : public QWidget {
   void SetUpControls();
   void LinkFileControls();
   void WireEvents();
+  // Runs a command that writes files, then reads the lists again (as F5 does) so that
+  // they show what it wrote, also when it failed after writing some.
+  template <class Command>
+  void RereadAfter(Command&& command);
+
+  // The picture on show: its full size and the part the store keeps of it (the extent
+  // after its load). The size label tells both when a load cut the picture.
+  PictureSize shown_size_;
+  PictureSize shown_kept_;
 
   bool placed_ = false;
   QMargins placed_frame_;

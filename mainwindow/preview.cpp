@@ -10,8 +10,21 @@
 
 namespace kelvane {
 
+namespace {
+
+std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+}  // namespace
+
 void TForm1::DrawImage() {
-  Label1->setText(QString::fromStdString("Size : " + std::to_string(ImageWidth) + " x " + std::to_string(ImageHeight)));
+  // A picture whose load kept only its top-left part: "Size : 400 x 300 (255 x 255 kept)".
+  const PictureSize extent{ImageWidth, ImageHeight};
+  std::string size = "Size : " + SizeText(ImageWidth, ImageHeight);
+  if (extent == shown_kept_ && shown_size_ != shown_kept_) {
+    size = "Size : " + SizeText(shown_size_.width, shown_size_.height) + " (" + SizeText(ImageWidth, ImageHeight) +
+           " kept)";
+  }
+  Label1->setText(QString::fromStdString(size));
   Label1->adjustSize();
 
   QImage& canvas = Image1->Canvas();

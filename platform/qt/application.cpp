@@ -1,8 +1,10 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QString>
@@ -26,10 +28,18 @@ int CaptionWidth() {
 
 // A box without an owner window: it is centred on the screen and, while it is open,
 // every window of the application is blocked.
-void RunBox(QMessageBox::Icon icon, const std::string& text) {
+// file, when not empty, is shown beneath the text.
+void RunBox(QMessageBox::Icon icon, const std::string& text, const std::string& file = {}) {
   QMessageBox box(icon, QString::fromUtf8(kApplicationTitle), QString::fromUtf8(text), QMessageBox::Ok);
   // Messages carry file names, which must show as they are and never as markup.
   box.setTextFormat(Qt::PlainText);
+  if (!file.empty()) {
+    box.setInformativeText(QFile::decodeName(QByteArray::fromStdString(file)));
+    // The box gives its text format to the message alone.
+    if (auto* beneath = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      beneath->setTextFormat(Qt::PlainText);
+    }
+  }
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   // An empty item across the first row holds the box open to the caption's width; the
@@ -52,10 +62,10 @@ std::string ReportText(const std::string& message) {
 
 void ShowMessage(const std::string& text) { RunBox(QMessageBox::NoIcon, text); }
 
-void ShowException(const std::string& message) {
+void ShowException(const std::string& message, const std::string& file) {
   // A widget that holds the mouse would keep it while the box is open.
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  RunBox(QMessageBox::Critical, ReportText(message));
+  RunBox(QMessageBox::Critical, ReportText(message), file);
 }
 
 }  // namespace kelvane

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kelvane {
 
@@ -21,8 +23,35 @@ void ShowMessage(const std::string& text);
 
 // The error report: releases the mouse capture, then shows a modal box captioned with
 // the application title, with the stop icon, one OK button and the message, a full
-// stop added as ReportText says.
-void ShowException(const std::string& message);
+// stop added as ReportText says. When the failure concerns a file, file is its full
+// path, shown beneath the message as it is (bytes, never markup).
+void ShowException(const std::string& message, const std::string& file = {});
+
+// A failure that concerns a file: the message of the operation that failed, unchanged,
+// and the file's full path, which the error report shows beneath it.
+class FileFailure : public std::runtime_error {
+ public:
+  FileFailure(const std::string& message, std::string file) : std::runtime_error(message), file_(std::move(file)) {}
+  const std::string& file() const noexcept { return file_; }
+
+ private:
+  std::string file_;
+};
+
+// Runs step and returns what it returns; a failure it throws is thrown on as a
+// FileFailure of file (one that already names a file keeps its own).
+template <class Step>
+auto ConcerningFile(const std::string& file, Step&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const FileFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw FileFailure(e.what(), file);
+  } catch (...) {
+    throw FileFailure("", file);
+  }
+}
 
 // The report's text: the message, plus "." when it is not empty and its last byte
 // (unsigned) comes after "." ("Stream read error" gets one, "Done !" does not).

@@ -15,6 +15,8 @@ template <class Handler>
 void Dispatch(Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
+  } catch (const FileFailure& e) {
+    ShowException(e.what(), e.file());
   } catch (const std::exception& e) {
     ShowException(e.what());
   } catch (...) {

@@ -106,7 +106,9 @@ bool SaveDialog::Execute() {
   QFileDialog dialog(owner_);
   // Qt's own dialog everywhere: the same on every desktop, and tests can answer it.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // Choosing an existing file asks before it is replaced; "No" returns to the dialog.
+  // The proposed names come from the picture on show, so without the question one
+  // Enter would write a picture's crop over its own source.
   // The filter list shows the captions alone, as they are written.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

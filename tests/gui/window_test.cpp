@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +28,8 @@
 #include "form1.h"
 #include "guarded_cases.h"
 #include "message_boxes.h"
+#include "picture_fixtures.h"
+#include "picture_formats.h"
 #include "picture_store.h"
 #include "pictures.h"
 #include "test_support.h"
@@ -35,7 +40,7 @@ namespace kelvane::test {
 namespace {
 
 // Entries of the filter selector, in their order.
-enum FilterEntry { kBitmaps = 0, kAniFiles = 1, kAllFiles = 2 };
+enum FilterEntry { kBitmaps = 0, kAniFiles = 1, kAllFiles = 2, kPictures = 3 };
 
 constexpr TColor kRed = RGB(248, 0, 0);      // what the ANI word 0xF800 reads as
 constexpr TColor kGreen = RGB(0, 252, 0);    // 0x07E0
@@ -43,6 +48,28 @@ constexpr TColor kBlue = RGB(0, 0, 248);     // 0x001F
 constexpr TColor kGrey = RGB(128, 128, 128); // 0x8410
 
 QRgb Shown(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// Every cell of the picture store and its extent.
+std::vector<TColor> StoreCells() {
+  std::vector<TColor> cells = {TColor(ImageWidth), TColor(ImageHeight)};
+  for (const auto& column : ImageBuf) cells.insert(cells.end(), std::begin(column), std::end(column));
+  return cells;
+}
+
+// A picture of 400 x 300 in four flat quarters split at column and row 128 (red, green,
+// blue, white, each area a multiple of JPEG's 16-pixel blocks), with a transparent
+// square inside the red one.
+Rgba Quarters(int x, int y) {
+  if (x >= 32 && x < 48 && y >= 32 && y < 48) return {255, 255, 255, 0};
+  if (y < 128) return x < 128 ? Rgba{255, 0, 0} : Rgba{0, 255, 0};
+  return x < 128 ? Rgba{0, 0, 255} : Rgba{255, 255, 255};
+}
+
+// Within tolerance in every channel.
+bool Near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
 
 QStringList Entries(const FileListBox& list) {
   QStringList names;
@@ -191,10 +218,11 @@ class WindowTest : public QObject {
     QCOMPARE(CurrentDirectory(), dir_->path());
     QCOMPARE(f.DriveComboBox1->Drive(), VolumeOf(dir_->path(), MountedVolumes()));
 
-    QCOMPARE(f.FilterComboBox1->count(), 3);
+    QCOMPARE(f.FilterComboBox1->count(), 4);
     QCOMPARE(f.FilterComboBox1->itemText(0), QString("Bitmaps (*.bmp)"));
     QCOMPARE(f.FilterComboBox1->itemText(1), QString("Ani files (*.ani)"));
     QCOMPARE(f.FilterComboBox1->itemText(2), QString("All files (*.*)"));
+    QCOMPARE(f.FilterComboBox1->itemText(3), QString("Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp)"));
     QCOMPARE(f.FilterComboBox1->currentIndex(), 0);
 
     QCOMPARE(f.SaveDialog1->Filter, std::string("Ani files (*.ani)|*.ani|All files (*.*)|*.*"));
@@ -320,14 +348,14 @@ class WindowTest : public QObject {
                                              << QByteArray("photo.final.ani") << QByteArray("photo.final.bmp");
     QTest::newRow("Sprite.Ani") << QByteArray("Sprite.Ani") << ani << "Size : 128 x 2" << QByteArray("Sprite.ani")
                                 << QByteArray("Sprite.bmp");
-    QTest::newRow("notes.txt is not loaded") << QByteArray("notes.txt") << bmp << "Size :" << QByteArray("notes.ani")
-                                             << QByteArray("notes.bmp");
-    QTest::newRow("no extension") << QByteArray("readme") << bmp << "Size :" << QByteArray("readme.ani")
-                                  << QByteArray("readme.bmp");
-    QTest::newRow("ends in a dot") << QByteArray("dot.") << bmp << "Size :" << QByteArray("dot.ani")
-                                   << QByteArray("dot.bmp");
-    QTest::newRow(".anim is no .ani") << QByteArray("x.anim") << ani << "Size :" << QByteArray("x.ani")
-                                      << QByteArray("x.bmp");
+    // A file that is not loaded leaves the picture on show, and the names proposed for
+    // saving it, as they were: none yet.
+    QTest::newRow("notes.txt is not loaded") << QByteArray("notes.txt") << bmp << "Size :" << QByteArray()
+                                             << QByteArray();
+    QTest::newRow("no extension") << QByteArray("readme") << bmp << "Size :" << QByteArray() << QByteArray();
+    QTest::newRow("ends in a dot") << QByteArray("dot.") << bmp << "Size :" << QByteArray() << QByteArray();
+    QTest::newRow(".anim is no .ani") << QByteArray("x.anim") << ani << "Size :" << QByteArray() << QByteArray();
+    QTest::newRow(".pngx is no .png") << QByteArray("x.pngx") << bmp << "Size :" << QByteArray() << QByteArray();
     // Not UTF-8: listed, loaded and proposed byte for byte.
     QTest::newRow("name not UTF-8") << QByteArray("\xff\xfe.ani") << ani << "Size : 128 x 2"
                                     << QByteArray("\xff\xfe.ani") << QByteArray("\xff\xfe.bmp");
@@ -362,15 +390,15 @@ class WindowTest : public QObject {
   }
 
   // A double click runs the handler too: on an entry it loads it; below the entries,
-  // with nothing selected, it proposes the bare extensions and loads nothing.
+  // with nothing selected, it loads nothing and proposes nothing new.
   void doubleClicks() {
     Write("a.bmp", Bmp24(2, 3, [](int, int) { return kBlue; }));
     Open();
     TForm1& f = *form_;
     const QPoint below_entries(20, f.FileListBox1->viewport()->height() - 5);
     QTest::mouseDClick(f.FileListBox1->viewport(), Qt::LeftButton, {}, below_entries);
-    QCOMPARE(f.SaveDialog1->FileName, std::string(".ani"));
-    QCOMPARE(f.SavePictureDialog1->FileName, std::string(".bmp"));
+    QCOMPARE(f.SaveDialog1->FileName, std::string());
+    QCOMPARE(f.SavePictureDialog1->FileName, std::string());
     QCOMPARE(f.Label1->text(), QString("Size :"));
 
     DoubleClickRow(*f.FileListBox1, 0);
@@ -440,9 +468,12 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("odd length ANI") << QByteArray("odd.ani") << Bytes{1, 2, 3, 4, 5}
                                     << "Read beyond end of file.";
-    QTest::newRow("no bitmap") << QByteArray("text.bmp") << Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
-                                                                  'd', '!', '!', '!', '!', '!', '!', '!'}
-                               << "Bitmap image is not valid.";
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!', '!'};
+    QTest::newRow("no bitmap") << QByteArray("text.bmp") << text << "Bitmap image is not valid.";
+    // The path beneath the message shows as it is, never as markup.
+    QTest::newRow("a name like markup") << QByteArray("<b>bold.bmp") << text << "Bitmap image is not valid.";
+    // "": the PNG reader's own message.
+    QTest::newRow("no PNG") << QByteArray("text.png") << text << "";
   }
 
   void failedLoadReportsOnceAndKeepsThePreview() {
@@ -456,23 +487,143 @@ class WindowTest : public QObject {
     PickFilter(*f.FilterComboBox1, kAllFiles);
     ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "good.ani"));
     const QImage before = f.Image1->Surface().copy();
+    const std::vector<TColor> store = StoreCells();
 
     MessageBoxAnswerer boxes;
     ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, name.toStdString()));
     QTRY_COMPARE(boxes.Count(), 1);
     QCOMPARE(boxes.Boxes()[0].title, QString("Kelvane v 1.1"));
+    if (message.isEmpty()) {
+      const std::string path = *dir_ / name.toStdString();
+      message = QString::fromStdString(
+          ReportText(MessageOf([&] { FormatOf(FormatId::Png).read(path, FormatSettings{}); })));
+    }
     QCOMPARE(boxes.Boxes()[0].text, message);
+    QCOMPARE(boxes.Boxes()[0].beneath, QString::fromUtf8(*dir_ / name.toStdString()));
+    QCOMPARE(boxes.Boxes()[0].beneath_format, Qt::PlainText);
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
     QCOMPARE(f.Label1->text(), QString("Size : 128 x 2"));
     QCOMPARE(f.Image1->Surface(), before);
-    // The proposed names already name the failed file.
-    QCOMPARE(f.SaveDialog1->FileName, ChangeFileExt(name.toStdString(), ".ani"));
+    // The store is as it was, also after an ANI file that failed halfway, and the
+    // proposed names are still those of the picture on show.
+    QVERIFY(StoreCells() == store);
+    QCOMPARE(f.SaveDialog1->FileName, std::string("good.ani"));
+    QCOMPARE(f.SavePictureDialog1->FileName, std::string("good.bmp"));
+    QTest::mouseClick(f.RadioButton2, Qt::LeftButton);
+    QCOMPARE(Pixel(255, 3), Shown(kGreen));
 
     // The window goes on working.
     ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "good.ani"));
     QCOMPARE(f.Label1->text(), QString("Size : 128 x 2"));
     QCOMPARE(boxes.Count(), 1);
+  }
+
+
+  // PNG, JPEG, GIF and WebP files load as a BMP does: the top-left 255 x 255 pixels,
+  // transparent ones over black, in the display's colours; the size label tells what
+  // was kept.
+  void picturesLoadAndShow_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("tolerance");    // per channel: JPEG is lossy
+    QTest::addColumn<QRgb>("transparent");  // what the transparent square shows
+    const QRgb black = qRgb(0, 0, 0);
+    QTest::newRow("PNG") << int(PictureKind::Png) << QByteArray("photo.PNG") << 0 << black;
+    // JPEG has no alpha: the square is the white it was coded with.
+    QTest::newRow("JPEG") << int(PictureKind::Jpeg) << QByteArray("photo.jpeg") << 3 << qRgb(255, 255, 255);
+    QTest::newRow("GIF") << int(PictureKind::Gif) << QByteArray("photo.Gif") << 0 << black;
+    QTest::newRow("WebP") << int(PictureKind::Webp) << QByteArray("photo.webp") << 0 << black;
+  }
+
+  void picturesLoadAndShow() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, name);
+    QFETCH(int, tolerance);
+    QFETCH(QRgb, transparent);
+    Write(name.toStdString(), EncodePicture(PictureKind(kind), 400, 300, Quarters));
+    Write("notes.txt", {'x'});
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kPictures);
+    QCOMPARE(Entries(*f.FileListBox1), QStringList{QString::fromUtf8(name)});
+
+    MessageBoxAnswerer boxes;
+    ClickRow(*f.FileListBox1, 0);
+    QCOMPARE(boxes.Count(), 0);
+    QCOMPARE(f.Label1->text(), QString("Size : 400 x 300 (255 x 255 kept)"));
+    QCOMPARE(QSize(ImageWidth, ImageHeight), QSize(255, 255));
+    const struct {
+      QPoint at;
+      QRgb colour;
+    } points[] = {{{10, 10}, qRgb(255, 0, 0)},   {{127, 127}, qRgb(255, 0, 0)}, {{128, 10}, qRgb(0, 255, 0)},
+                  {{10, 200}, qRgb(0, 0, 255)},  {{254, 254}, qRgb(255, 255, 255)},
+                  {{40, 40}, transparent},
+                  // Beyond the part kept: the background.
+                  {{255, 10}, Background()}, {{10, 255}, Background()}};
+    for (const auto& point : points) {
+      QVERIFY2(Near(Pixel(point.at.x(), point.at.y()), point.colour, tolerance),
+               qPrintable(QString("(%1, %2): %3").arg(point.at.x()).arg(point.at.y()).arg(Pixel(point.at.x(), point.at.y()), 0, 16)));
+    }
+    // The cells are the picture's colours, written to the preview unchanged.
+    QCOMPARE(Pixel(200, 200), Shown(ImageBuf[200][200]));
+    QCOMPARE(f.SaveDialog1->FileName, std::string("photo.ani"));
+    QCOMPARE(f.SavePictureDialog1->FileName, std::string("photo.bmp"));
+
+    // At x 2 the label stays.
+    QTest::mouseClick(f.RadioButton2, Qt::LeftButton);
+    QCOMPARE(f.Label1->text(), QString("Size : 400 x 300 (255 x 255 kept)"));
+    QVERIFY(Near(Pixel(255, 255), qRgb(255, 0, 0), tolerance));  // cell (127, 127)
+    QVERIFY(Near(Pixel(0, 0), qRgb(255, 0, 0), tolerance));
+  }
+
+  // The size label names a picture's full size and, when a load cut it, the part kept.
+  void sizeLabelTellsWhatWasKept_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<Bytes>("content");
+    QTest::addColumn<QString>("size");
+    const auto grey = [](int, int) { return kGrey; };
+    const auto quarters = [](int x, int y) { return Quarters(x, y); };
+    QTest::newRow("a small PNG") << QByteArray("small.png") << EncodePicture(PictureKind::Png, 20, 10, quarters)
+                                 << "Size : 20 x 10";
+    QTest::newRow("a PNG of 255 x 255") << QByteArray("full.png")
+                                        << EncodePicture(PictureKind::Png, 255, 255, quarters) << "Size : 255 x 255";
+    QTest::newRow("a tall GIF") << QByteArray("tall.gif") << EncodePicture(PictureKind::Gif, 40, 300, quarters)
+                                << "Size : 40 x 300 (40 x 255 kept)";
+    QTest::newRow("a wide BMP") << QByteArray("wide.bmp") << Bmp24(300, 40, grey) << "Size : 300 x 40 (255 x 40 kept)";
+    QTest::newRow("a BMP of 256 x 256") << QByteArray("square.bmp") << Bmp24(256, 256, grey)
+                                        << "Size : 256 x 256 (255 x 255 kept)";
+    QTest::newRow("an ANI file of 256 rows") << QByteArray("full.ani") << AniFill(128 * 256, 0x8410)
+                                             << "Size : 128 x 256";
+    QTest::newRow("an ANI file of 300 rows") << QByteArray("long.ani") << AniFill(128 * 300 + 5, 0x8410)
+                                             << "Size : 128 x 300 (128 x 256 kept)";
+    QTest::newRow("an empty BMP") << QByteArray("empty.bmp") << Bytes{} << "Size : 0 x 0";
+  }
+
+  void sizeLabelTellsWhatWasKept() {
+    QFETCH(QByteArray, name);
+    QFETCH(Bytes, content);
+    QFETCH(QString, size);
+    Write(name.toStdString(), content);
+    Write("small.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    Open();
+    TForm1& f = *form_;
+    PickFilter(*f.FilterComboBox1, kAllFiles);
+    MessageBoxAnswerer boxes;
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, name.toStdString()));
+    QCOMPARE(f.Label1->text(), size);
+    // The next picture has its own label.
+    ClickRow(*f.FileListBox1, RowOf(*f.FileListBox1, "small.bmp"));
+    QCOMPARE(f.Label1->text(), QString("Size : 3 x 2"));
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+  // The tests run in a home of their own: what Qt keeps for the user goes there.
+  void testsKeepToTheirOwnHome() {
+    const QString home = qEnvironmentVariable("HOME");
+    QVERIFY(home.startsWith(QDir::tempPath() + "/kelvane-home-"));
+    QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(home + "/"));
+    QVERIFY(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).startsWith(home + "/"));
   }
 
   void filterAndDirectoryChangesRereadTheList() {
@@ -582,6 +733,16 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Boxes()[0].buttons, QStringList{"OK"});
     QVERIFY(boxes.Boxes()[0].width >= CaptionNeeds());
     QVERIFY(QWidget::mouseGrabber() == nullptr);
+    QCOMPARE(boxes.Boxes()[0].beneath, QString());
+
+    // A failure that concerns a file: the same box, the file's path beneath the text.
+    Dispatch([&] { ConcerningFile("/tmp/x.bmp", [&] { throw Error(message.toStdString()); }); });
+    QCOMPARE(boxes.Count(), 2);
+    QCOMPARE(boxes.Boxes()[1].text, QString::fromUtf8(shown));
+    QCOMPARE(boxes.Boxes()[1].beneath, QString("/tmp/x.bmp"));
+    QCOMPARE(boxes.Boxes()[1].title, QString("Kelvane v 1.1"));
+    QCOMPARE(boxes.Boxes()[1].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Boxes()[1].buttons, QStringList{"OK"});
   }
 
   void messageDialog() {
@@ -654,6 +815,7 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QTest::addColumn<QString>("size");       // the size label afterwards
     QTest::newRow("a folder") << QStringList{"file://@/sub"} << true << "sub" << "Size :";
     QTest::newRow("a BMP file") << QStringList{"file://@/sub/pic.bmp"} << true << "sub" << "Size : 3 x 2";
+    QTest::newRow("a PNG file") << QStringList{"file://@/sub/photo.png"} << true << "sub" << "Size : 20 x 10";
     QTest::newRow("an ANI file: the filter follows") << QStringList{"file://@/sub/pic.ani"} << true << "sub"
                                                      << "Size : 128 x 1";
     QTest::newRow("two items: the first counts") << QStringList{"file://@/sub/pic.ani", "file://@/x.bmp"} << true
@@ -672,6 +834,7 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     std::filesystem::create_directory(*dir_ / "sub");
     Write("sub/pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
     Write("sub/pic.ani", AniFill(128, 0xF800));
+    Write("sub/photo.png", EncodePicture(PictureKind::Png, 20, 10, Quarters));
     Write("x.bmp", Bmp24(1, 1, [](int, int) { return kBlue; }));
     Open();
     TForm1& f = *form_;
@@ -706,10 +869,16 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("size");
     QTest::addColumn<int>("reports");
-    QTest::newRow("listed at start") << QByteArray("pic.bmp") << int(kBitmaps) << "Size : 3 x 2" << 0;
-    QTest::newRow("an ANI file") << QByteArray("pic.ani") << int(kAniFiles) << "Size : 128 x 1" << 0;
-    QTest::newRow("neither") << QByteArray("notes.txt") << int(kAllFiles) << "Size :" << 0;
-    QTest::newRow("does not load") << QByteArray("odd.ani") << int(kAniFiles) << "Size :" << 1;
+    QTest::addColumn<QByteArray>("proposed");  // the name proposed to "Save *.ani"
+    QTest::newRow("listed at start") << QByteArray("pic.bmp") << int(kBitmaps) << "Size : 3 x 2" << 0
+                                     << QByteArray("pic.ani");
+    QTest::newRow("an ANI file") << QByteArray("pic.ani") << int(kAniFiles) << "Size : 128 x 1" << 0
+                                 << QByteArray("pic.ani");
+    // Listed first under "All files (*.*)".
+    QTest::newRow("a PNG file") << QByteArray("photo.png") << int(kAllFiles) << "Size : 20 x 10" << 0
+                                << QByteArray("photo.ani");
+    QTest::newRow("neither") << QByteArray("notes.txt") << int(kAllFiles) << "Size :" << 0 << QByteArray();
+    QTest::newRow("does not load") << QByteArray("odd.ani") << int(kAniFiles) << "Size :" << 1 << QByteArray();
   }
 
   void openingAFile() {
@@ -717,8 +886,10 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QFETCH(int, filter);
     QFETCH(QString, size);
     QFETCH(int, reports);
+    QFETCH(QByteArray, proposed);
     Write("pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
     Write("pic.ani", AniFill(128, 0xF800));
+    Write("photo.png", EncodePicture(PictureKind::Png, 20, 10, Quarters));
     Write("notes.txt", {'x'});
     Write("odd.ani", {1, 2, 3});
     Open();
@@ -728,7 +899,7 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QCOMPARE(f.FilterComboBox1->currentIndex(), filter);
     QCOMPARE(f.FileListBox1->FileName(), *dir_ / name.toStdString());
     QCOMPARE(f.Label1->text(), size);
-    QCOMPARE(f.SaveDialog1->FileName, ChangeFileExt(name.toStdString(), ".ani"));
+    QCOMPARE(f.SaveDialog1->FileName, proposed.toStdString());
     QCOMPARE(boxes.Count(), reports);
     // Opening it again loads it again, as a second click does.
     ImageWidth = 0;
@@ -786,6 +957,7 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QTest::newRow("a folder") << "sub" << "sub";
     QTest::newRow("a folder, with a trailing slash") << "sub/" << "sub";
     QTest::newRow("a file") << "sub/pic.bmp" << "sub";
+    QTest::newRow("a PNG file") << "sub/photo.png" << "sub";
   }
 
   void commandLineOpensTheWindowThere() {
@@ -793,6 +965,7 @@ QVERIFY2(boxes.Boxes()[0].width >= CaptionNeeds(), qPrintable(QString::number(bo
     QFETCH(QString, folder);
     std::filesystem::create_directory(*dir_ / "sub");
     Write("sub/pic.bmp", Bmp24(3, 2, [](int, int) { return kGreen; }));
+    Write("sub/photo.png", EncodePicture(PictureKind::Png, 20, 10, Quarters));
     const QString dir = QString::fromStdString(dir_->path());
     QProcess program;
     program.setWorkingDirectory("/");

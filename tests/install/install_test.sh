@@ -41,9 +41,10 @@ desktop=$stage/usr/share/applications/kelvane.desktop
 if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then fail "desktop-file-validate: $out"; fi
 grep -qx 'Icon=kelvane' "$desktop" || fail "the desktop entry names another icon"
 grep -q '^Categories=.*Graphics;' "$desktop" || fail "the desktop entry is not in Graphics"
-# File managers offer Kelvane for BMP files and hand over the one file chosen.
+# File managers offer Kelvane for the pictures it opens and hand over the one file chosen.
 grep -qx 'Exec=kelvane %f' "$desktop" || fail "the desktop entry does not pass a file"
-grep -qx 'MimeType=image/bmp;' "$desktop" || fail "the desktop entry does not take BMP files"
+grep -qx 'MimeType=image/bmp;image/png;image/jpeg;image/gif;image/webp;' "$desktop" ||
+  fail "the desktop entry does not take BMP, PNG, JPEG, GIF and WebP files"
 
 for name in kelvane kelvane-convert; do
   page=$stage/usr/share/man/man1/$name.1

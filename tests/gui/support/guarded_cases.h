@@ -1,5 +1,5 @@
 #pragma once
-// Test programs whose cases end alone when they throw.
+// Test programs whose cases end alone when they throw, in a home of their own.
 //
 //   KELVANE_TEST_MAIN(kelvane::test::WindowTest)    // instead of QTEST_MAIN
 //
@@ -12,6 +12,8 @@
 #include <QTest>
 #include <exception>
 #include <string>
+
+#include "private_home.h"
 
 namespace kelvane::test {
 
@@ -46,6 +48,8 @@ class GuardedCases : public TestObject {
 
 }  // namespace kelvane::test
 
-// QTEST_MAIN with every case guarded (above).
-#define KELVANE_TEST_MAIN(TestObject) \
-  QTEST_MAIN_WRAPPER(kelvane::test::GuardedCases<TestObject>, QTEST_MAIN_SETUP())
+// QTEST_MAIN with every case guarded (above), run with HOME and the XDG folders in a
+// temporary folder of its own (private_home.h).
+#define KELVANE_TEST_MAIN(TestObject)                                                         \
+  QTEST_MAIN_WRAPPER(kelvane::test::GuardedCases<TestObject>, kelvane::test::PrivateHome home; \
+                     QTEST_MAIN_SETUP())

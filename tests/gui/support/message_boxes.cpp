@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 
 namespace kelvane::test {
 
@@ -20,12 +21,18 @@ void MessageBoxAnswerer::Poll() {
   SeenBox seen;
   seen.title = box->windowTitle();
   seen.text = box->text();
+  seen.beneath = box->informativeText();
+  if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    seen.beneath_format = label->textFormat();
+  }
   seen.icon = box->icon();
   for (const QAbstractButton* button : box->buttons()) seen.buttons << button->text();
   seen.width = box->width();
   boxes_.push_back(seen);
   if (QAbstractButton* button = box->button(answer_)) {
     button->click();
+  } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+    ok->click();
   } else {
     box->reject();
   }

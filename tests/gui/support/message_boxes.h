@@ -8,7 +8,8 @@
 //
 // While an answerer lives it looks every few milliseconds for an open modal
 // QMessageBox (QApplication::activeModalWidget()), records what it shows and presses
-// its OK button (or the button given). Other modal dialogs are left alone.
+// the button given, or OK where the box has not that one (so an answerer of questions
+// with Yes also closes "Done !"). Other modal dialogs are left alone.
 
 #include <QMessageBox>
 #include <QObject>
@@ -23,6 +24,8 @@ namespace kelvane::test {
 struct SeenBox {
   QString title;
   QString text;
+  QString beneath;                          // the text under it (informative text)
+  Qt::TextFormat beneath_format = Qt::AutoText;  // how that text is shown
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;  // the buttons' texts, in the box's order
   int width = 0;        // of the box's client area, in pixels
