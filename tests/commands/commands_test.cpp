@@ -1,29 +1,42 @@
 // The save and batch commands, driven through the real window: real buttons, the real
 // save dialogs and the real message boxes, answered as a user would.
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ani_file.h"
 #include "bmp_file.h"
 #include "file_dialog_answers.h"
+#include "file_names.h"
 #include "fixtures.h"
 #include "form1.h"
 #include "guarded_cases.h"
 #include "message_boxes.h"
 #include "bmp_variants.h"
+#include "picture_fixtures.h"
 #include "picture_store.h"
 #include "run_convert.h"
 #include "test_support.h"
@@ -48,7 +61,7 @@ namespace kelvane::test {
 namespace {
 
 // Entries of the window's filter selector, in their order.
-enum FilterEntry { kBitmaps = 0, kAniFiles = 1, kAllFiles = 2 };
+enum FilterEntry { kBitmaps = 0, kAniFiles = 1, kAllFiles = 2, kPictures = 3 };
 
 QPushButton* ButtonOf(TForm1& form, Button button) {
   switch (button) {
@@ -142,6 +155,60 @@ bool ClickInDialog(QFileDialog& dialog, const QString& name) {
   return true;
 }
 
+// The paths beneath the texts of the message boxes shown, in order.
+QStringList Beneath(const MessageBoxAnswerer& boxes) {
+  QStringList paths;
+  for (const SeenBox& box : boxes.Boxes()) paths << box.beneath;
+  return paths;
+}
+
+// The names the file list shows.
+QStringList Entries(const TForm1& form) {
+  QStringList names;
+  for (int i = 0; i < form.FileListBox1->Count(); ++i) names << QString::fromStdString(form.FileListBox1->Item(i));
+  return names;
+}
+
+// Bounds a test whose writer might wait forever on a FIFO: unless it is dismissed
+// within its time, it opens the FIFO's other end and reads whatever comes, so that a
+// writer that waits is let go, and the test ends and fails instead of hanging.
+class FifoWatchdog {
+ public:
+  explicit FifoWatchdog(std::string fifo, std::chrono::seconds patience = std::chrono::seconds(10))
+      : thread_([this, fifo = std::move(fifo), patience] {
+          std::unique_lock lock(mutex_);
+          if (dismissed_.wait_for(lock, patience, [this] { return done_; })) return;
+          lock.unlock();
+          fired = true;
+          const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+          char buffer[4096];
+          while (fd >= 0) {
+            lock.lock();
+            if (dismissed_.wait_for(lock, std::chrono::milliseconds(5), [this] { return done_; })) break;
+            lock.unlock();
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+          }
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~FifoWatchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    dismissed_.notify_all();
+    thread_.join();
+  }
+
+  std::atomic<bool> fired = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable dismissed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // What the picture store holds: its extent and every cell.
 struct StoreContent {
   QSize size;
@@ -180,6 +247,15 @@ class CommandsTest : public QObject {
   void dialogKeepsTheLastConfirmedPathAndFilter();
   void picturePaneShowsTheFileSelectedInTheDialog_data();
   void picturePaneShowsTheFileSelectedInTheDialog();
+  void saveAsksBeforeReplacingAFile_data();
+  void saveAsksBeforeReplacingAFile();
+  void dialogsProposeThePictureOnShow_data();
+  void dialogsProposeThePictureOnShow();
+  void writersRefuseSpecialFiles_data();
+  void writersRefuseSpecialFiles();
+  void listsShowWhatWasWritten_data();
+  void listsShowWhatWasWritten();
+  void fileDialogKeepsItsHistoryInTheTestsHome();
 
   void batchConvertsEveryEntryBesideItsSource_data();
   void batchConvertsEveryEntryBesideItsSource();
@@ -194,6 +270,8 @@ class CommandsTest : public QObject {
   void batchAndConverterWriteTheSameBytes();
   void batchLeavesThePictureOnShow_data();
   void batchLeavesThePictureOnShow();
+  void batchConvertsEveryListedPicture_data();
+  void batchConvertsEveryListedPicture();
 
   void enterPressesTheFocusedButton_data();
   void enterPressesTheFocusedButton();
@@ -216,8 +294,6 @@ void CommandsTest::saveWritesTheStoreUnderTheChosenName_data() {
   QTest::newRow("ani, another extension is kept") << Button::SaveAni << "out.dat" << "out.dat";
   QTest::newRow("bmp, typed with its extension") << Button::SaveBmp << "out.bmp" << "out.bmp";
   QTest::newRow("bmp, typed without extension") << Button::SaveBmp << "out" << "out.bmp";
-  // An existing file is replaced without a question.
-  QTest::newRow("bmp, over an existing file") << Button::SaveBmp << "old.bmp" << "old.bmp";
 }
 
 void CommandsTest::saveWritesTheStoreUnderTheChosenName() {
@@ -433,6 +509,250 @@ void CommandsTest::picturePaneShowsTheFileSelectedInTheDialog() {
   QCOMPARE(picture_size, shown);
 }
 
+
+// Choosing an existing file in a save dialog asks first; "No" returns to the dialog and
+// leaves the file as it was. Enter on the name proposed for a loaded BMP file would
+// otherwise write its crop over it.
+void CommandsTest::saveAsksBeforeReplacingAFile_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("chosen");  // "" for Enter on the proposed name
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<int>("answer");
+  QTest::newRow("Save *.bmp, Enter on the proposed name, No")
+      << Button::SaveBmp << "" << "photo.bmp" << int(QMessageBox::No);
+  QTest::newRow("Save *.bmp, Enter on the proposed name, Yes")
+      << Button::SaveBmp << "" << "photo.bmp" << int(QMessageBox::Yes);
+  QTest::newRow("Save *.ani over another file, No") << Button::SaveAni << "old.ani" << "old.ani" << int(QMessageBox::No);
+  QTest::newRow("Save *.ani over another file, Yes")
+      << Button::SaveAni << "old.ani" << "old.ani" << int(QMessageBox::Yes);
+}
+
+void CommandsTest::saveAsksBeforeReplacingAFile() {
+  QFETCH(Button, button);
+  QFETCH(QString, chosen);
+  QFETCH(QString, file);
+  QFETCH(int, answer);
+  TempDir dir, reference;
+  // 300 x 40: saving it as BMP keeps 255 columns, so a replaced file differs.
+  const Files files = {{"photo.bmp", Bmp24(300, 40, 1)}, {"old.ani", Bytes{'o', 'l', 'd'}}};
+  WriteFiles(dir, files);
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  QVERIFY(ClickEntry(*form, "photo.bmp"));
+
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes{QMessageBox::StandardButton(answer)};
+  if (chosen.isEmpty()) {
+    dialogs.Then([](QFileDialog& dialog) {
+      QApplication::setActiveWindow(&dialog);
+      NameField(dialog)->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(NameField(dialog), Qt::Key_Return);
+    });
+  } else {
+    dialogs.Then(TypeAndSave(chosen));
+  }
+  // After "No" the dialog is still open: the user then cancels it.
+  dialogs.Then(Cancel());
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+
+  QCOMPARE(boxes.Count(), 1);
+  const SeenBox& question = boxes.Boxes()[0];
+  QCOMPARE(question.title, QStringLiteral("Kelvane v 1.1"));
+  QCOMPARE(question.text, file + " already exists.\nDo you want to replace it?");
+  QCOMPARE(question.buttons.size(), 2);
+  if (answer == QMessageBox::No) {
+    QCOMPARE(dialogs.opened, 2);
+    QVERIFY(Unchanged(dir, files));
+  } else {
+    QCOMPARE(dialogs.opened, 1);
+    if (button == Button::SaveAni) {
+      SaveANI(reference / "expected");
+    } else {
+      SaveBMP(reference / "expected");
+    }
+    QVERIFY(ReadBytes(dir / file.toStdString()) == ReadBytes(reference / "expected"));
+    QVERIFY(ReadBytes(dir / file.toStdString()) != files.at(file.toStdString()));
+  }
+  QCOMPARE(dialogs.unanswered, 0);
+}
+
+// A file that fails to load, or is not loaded at all, leaves the picture on show; the
+// dialogs go on proposing its names.
+void CommandsTest::dialogsProposeThePictureOnShow_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("clicked");
+  QTest::addColumn<int>("reports");
+  QTest::addColumn<QString>("proposed");
+  QTest::newRow("Save *.ani after a BMP that fails") << Button::SaveAni << "bad.bmp" << 1 << "good.ani";
+  QTest::newRow("Save *.bmp after a BMP that fails") << Button::SaveBmp << "bad.bmp" << 1 << "good.bmp";
+  QTest::newRow("Save *.bmp after a PNG that fails") << Button::SaveBmp << "bad.png" << 1 << "good.bmp";
+  QTest::newRow("Save *.bmp after a file not loaded") << Button::SaveBmp << "notes.txt" << 0 << "good.bmp";
+}
+
+void CommandsTest::dialogsProposeThePictureOnShow() {
+  QFETCH(Button, button);
+  QFETCH(QString, clicked);
+  QFETCH(int, reports);
+  QFETCH(QString, proposed);
+  TempDir dir;
+  WriteFiles(dir, {{"good.bmp", Bmp24(5, 3, 1)},
+                   {"bad.bmp", NotAPicture()},
+                   {"bad.png", NotAPicture()},
+                   {"notes.txt", NotAPicture()}});
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, kAllFiles);
+  QVERIFY(ClickEntry(*form, "good.bmp"));
+  const StoreContent shown = Store();
+
+  MessageBoxAnswerer boxes;
+  QVERIFY(ClickEntry(*form, clicked));
+  QCOMPARE(boxes.Count(), reports);
+  QVERIFY(Store() == shown);
+
+  FileDialogAnswers dialogs;
+  QString offered;
+  dialogs.Then([&offered](QFileDialog& dialog) {
+    offered = NameField(dialog)->text();
+    dialog.reject();
+  });
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+  QCOMPARE(dialogs.opened, 1);
+  QCOMPARE(offered, proposed);
+}
+
+// An existing FIFO, socket or device is no picture file: the writers refuse it at once,
+// as a file they cannot create, where opening a FIFO for writing would wait for a
+// reader for ever.
+void CommandsTest::writersRefuseSpecialFiles_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("target");  // made in the fixture folder
+  QTest::addColumn<QString>("message");  // "%s" stands for the target's path
+  QTest::newRow("Save *.ani onto a FIFO") << Button::SaveAni << "pipe.ani" << "File access denied.";
+  QTest::newRow("Save *.bmp onto a FIFO") << Button::SaveBmp << "pipe.bmp" << "Cannot create file %s.";
+  QTest::newRow("Save *.bmp onto a link to a FIFO") << Button::SaveBmp << "link.bmp" << "Cannot create file %s.";
+  QTest::newRow("Save *.ani onto a socket") << Button::SaveAni << "socket.ani" << "File access denied.";
+  // A link to /dev/null: the picture would go nowhere.
+  QTest::newRow("Save *.bmp onto a link to a device") << Button::SaveBmp << "null.bmp" << "Cannot create file %s.";
+  // The batch writes a.ani for a.bmp, and a.bmp for a.ani.
+  QTest::newRow("Save All *.ani onto a FIFO") << Button::SaveAllAni << "a.ani" << "File access denied.";
+  QTest::newRow("Save All *.bmp onto a FIFO") << Button::SaveAllBmp << "a.bmp" << "Cannot create file %s.";
+}
+
+void CommandsTest::writersRefuseSpecialFiles() {
+  QFETCH(Button, button);
+  QFETCH(QString, target);
+  QFETCH(QString, message);
+  TempDir dir;
+  const bool batch = button == Button::SaveAllAni || button == Button::SaveAllBmp;
+  const std::string source = button == Button::SaveAllBmp ? "a.ani" : "a.bmp";
+  WriteFiles(dir, {{source, button == Button::SaveAllBmp ? AniRows(200, 1) : Bmp24(255, 255, 1)}});
+  const std::string path = dir / target.toStdString();
+  std::string fifo = path;
+  if (target == "link.bmp") {
+    fifo = dir / "pipe";
+    std::filesystem::create_symlink(fifo, path);
+  }
+  if (target == "null.bmp") {
+    std::filesystem::create_symlink("/dev/null", path);
+  } else if (target == "socket.ani") {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(path.size() < sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(sock >= 0 && ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    ::close(sock);  // the socket file stays
+  } else {
+    QVERIFY(::mkfifo(fifo.c_str(), 0666) == 0);
+  }
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, button == Button::SaveAllBmp ? kAniFiles : kBitmaps);
+  QVERIFY(ClickEntry(*form, QString::fromStdString(source)));
+
+  const FifoWatchdog watchdog(fifo);
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes(QMessageBox::Yes);  // "Replace it?" Yes
+  if (!batch) dialogs.Then(TypeAndSave(QString::fromStdString(path)));
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+
+  QVERIFY(!watchdog.fired);
+  QVERIFY(boxes.Count() >= 1);
+  const SeenBox& report = boxes.Boxes().back();
+  QCOMPARE(report.text, message.replace("%s", QString::fromStdString(path)));
+  QCOMPARE(report.beneath, QString::fromStdString(path));
+  QCOMPARE(report.icon, QMessageBox::Critical);
+  QCOMPARE(boxes.Count(), batch ? 1 : 2);  // the dialog asked first
+  struct stat st {};
+  QVERIFY(::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode));
+  QVERIFY(!FileExists(path + ".bmp") && !FileExists(path + ".ani"));
+}
+
+// After a save or a batch the lists show the files written, as F5 would, keeping the
+// selected entry selected and loading nothing.
+void CommandsTest::listsShowWhatWasWritten_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<int>("filter");
+  QTest::addColumn<QStringList>("listed");
+  QTest::newRow("Save *.bmp") << Button::SaveBmp << int(kBitmaps) << QStringList{"b.bmp", "new.bmp", "z.bmp"};
+  QTest::newRow("Save *.ani") << Button::SaveAni << int(kAllFiles)
+                              << QStringList{"b.bmp", "bad.ani", "new.ani", "z.bmp"};
+  QTest::newRow("Save All *.ani") << Button::SaveAllAni << int(kAllFiles)
+                                  << QStringList{"b.ani", "b.bmp", "bad.ani", "z.ani", "z.bmp"};
+  // bad.ani, an odd number of bytes, ends the batch: what it wrote before shows.
+  QTest::newRow("a failing Save All *.bmp") << Button::SaveAllBmp << int(kAniFiles)
+                                            << QStringList{"bad.ani", "z.ani"};
+}
+
+void CommandsTest::listsShowWhatWasWritten() {
+  QFETCH(Button, button);
+  QFETCH(int, filter);
+  QFETCH(QStringList, listed);
+  TempDir dir;
+  WriteFiles(dir, {{"b.bmp", Bmp24(5, 3, 1)}, {"z.bmp", Bmp24(2, 2, 2)}, {"bad.ani", Bytes{1, 2, 3}}});
+  if (button == Button::SaveAllBmp) WriteFiles(dir, {{"z.ani", AniRows(1, 3)}});
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, filter);
+  const QString selected = button == Button::SaveAllBmp ? "z.ani" : "z.bmp";
+  QVERIFY(ClickEntry(*form, selected));
+  const QString label = form->Label1->text();
+  ImageBuf[0][0] ^= 0x00FFFFFF;  // a load would put it back
+
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then(TypeAndSave(button == Button::SaveBmp ? "new.bmp" : "new.ani"));
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+  QCOMPARE(boxes.Count(), 1 - int(button == Button::SaveAni || button == Button::SaveBmp));
+
+  QCOMPARE(Entries(*form), listed);
+  QCOMPARE(form->FileListBox1->FileName(), dir / selected.toStdString());
+  QCOMPARE(form->Label1->text(), label);
+  const StoreContent after = Store();
+  ImageBuf[0][0] ^= 0x00FFFFFF;
+  QVERIFY(!(after == Store()));  // nothing was loaded
+}
+
+// Qt's file dialog writes the folders it visited into QtProject.conf: in the tests'
+// own home, never in the user's.
+void CommandsTest::fileDialogKeepsItsHistoryInTheTestsHome() {
+  TempDir dir;
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/QtProject.conf";
+  QVERIFY(config.startsWith(qEnvironmentVariable("HOME") + "/"));
+  QVERIFY(qEnvironmentVariable("HOME").startsWith(QDir::tempPath() + "/kelvane-home-"));
+  FileDialogAnswers dialogs;
+  dialogs.Then(Cancel());
+  QTest::mouseClick(form->btnSaveAni, Qt::LeftButton);
+  QCOMPARE(dialogs.opened, 1);
+  QVERIFY(QFileInfo::exists(config));
+  QFile file(config);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QVERIFY(file.readAll().contains(QFile::encodeName(QString::fromStdString(dir.path()))));
+}
+
 // ---- the batch commands ---------------------------------------------------------------
 
 void CommandsTest::batchConvertsEveryEntryBesideItsSource_data() {
@@ -493,20 +813,28 @@ void CommandsTest::batchStopsAtTheFirstFailure_data() {
   QTest::addColumn<Button>("button");
   QTest::addColumn<QString>("removed");  // removed after the list was read
   QTest::addColumn<QString>("message");  // "%s" stands for the fixture folder
+  QTest::addColumn<QString>("failed");   // the file named beneath the message
   QTest::addColumn<Names>("written");
   const Files bmps = {{"a.bmp", Bmp24(4, 2, 1)}, {"b.bmp", NotAPicture()},
                       {"c.bmp", Bmp24(3, 3, 3)}};
   QTest::newRow("an entry that is no BMP") << bmps << int(kBitmaps) << Button::SaveAllAni << ""
-                                           << "Bitmap image is not valid." << Names{"a.ani"};
+                                           << "Bitmap image is not valid." << "b.bmp" << Names{"a.ani"};
   const Files anis = {{"a.ani", AniRows(2, 1)}, {"b.ani", Bytes{1, 2, 3}}, {"c.ani", AniRows(3, 3)}};
   QTest::newRow("an entry with an odd number of bytes") << anis << int(kAniFiles) << Button::SaveAllBmp << ""
-                                                        << "Read beyond end of file." << Names{"a.bmp"};
+                                                        << "Read beyond end of file." << "b.ani" << Names{"a.bmp"};
   Files gone = bmps;
   gone["b.bmp"] = Bmp24(2, 2, 2);
   QTest::newRow("an entry removed since the list was read")
-      << gone << int(kBitmaps) << Button::SaveAllAni << "b.bmp" << "Cannot open file %s/b.bmp." << Names{"a.ani"};
+      << gone << int(kBitmaps) << Button::SaveAllAni << "b.bmp" << "Cannot open file %s/b.bmp." << "b.bmp"
+      << Names{"a.ani"};
   QTest::newRow("an ani entry removed since the list was read")
-      << anis << int(kAniFiles) << Button::SaveAllBmp << "a.ani" << "File not found." << Names{};
+      << anis << int(kAniFiles) << Button::SaveAllBmp << "a.ani" << "File not found." << "a.ani" << Names{};
+  // The output b.ani is a folder: the writer fails, and names the file it writes.
+  Files blocked = bmps;
+  blocked["b.bmp"] = Bmp24(2, 2, 2);
+  blocked["b.ani/inside"] = Bytes{'x'};
+  QTest::newRow("an output that cannot be written")
+      << blocked << int(kBitmaps) << Button::SaveAllAni << "" << "File access denied." << "b.ani" << Names{"a.ani"};
 }
 
 void CommandsTest::batchStopsAtTheFirstFailure() {
@@ -515,8 +843,10 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
   QFETCH(Button, button);
   QFETCH(QString, removed);
   QFETCH(QString, message);
+  QFETCH(QString, failed);
   QFETCH(Names, written);
   TempDir dir;
+  for (const auto& [name, bytes] : files) std::filesystem::create_directories(ExtractFileDir(dir / name));
   WriteFiles(dir, files);
   auto form = OpenWindowIn(dir);
   QVERIFY(form);
@@ -535,9 +865,10 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
 
   // One error report, and no "Done !".
   QCOMPARE(Texts(boxes), QStringList{message.replace("%s", QString::fromStdString(dir.path()))});
+  QCOMPARE(Beneath(boxes), QStringList{QString::fromStdString(dir / failed.toStdString())});
   QCOMPARE(Icons(boxes), QList<QMessageBox::Icon>{QMessageBox::Critical});
   Names expected = written;
-  for (const auto& [name, bytes] : files) expected.insert(name);
+  for (const auto& [name, bytes] : files) expected.insert(name.substr(0, name.find('/')));
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
   QVERIFY(Unchanged(dir, files));
   // The store holds the picture on show, as before the batch.
@@ -719,18 +1050,20 @@ void CommandsTest::batchLeavesThePictureOnShow_data() {
   QTest::addColumn<Button>("batch");
   QTest::addColumn<Button>("save");
   QTest::addColumn<QString>("proposed");
-  QTest::newRow("Save All *.ani, then Save *.ani") << Button::SaveAllAni << Button::SaveAni << "ramp.ani";
-  QTest::newRow("Save All *.ani, then Save *.bmp") << Button::SaveAllAni << Button::SaveBmp << "ramp.bmp";
+  QTest::addColumn<bool>("exists");  // the proposed file is there: the dialog asks first
+  QTest::newRow("Save All *.ani, then Save *.ani") << Button::SaveAllAni << Button::SaveAni << "ramp.ani" << true;
+  QTest::newRow("Save All *.ani, then Save *.bmp") << Button::SaveAllAni << Button::SaveBmp << "ramp.bmp" << true;
   // Under "All files": a.ani is converted, z.ani has an odd number of bytes and ends
   // the batch.
   QTest::newRow("a failing Save All *.bmp, then Save *.ani") << Button::SaveAllBmp << Button::SaveAni
-                                                             << "ramp.ani";
+                                                             << "ramp.ani" << false;
 }
 
 void CommandsTest::batchLeavesThePictureOnShow() {
   QFETCH(Button, batch);
   QFETCH(Button, save);
   QFETCH(QString, proposed);
+  QFETCH(bool, exists);
   TempDir dir, reference;
   // ramp.bmp is selected; testcard.bmp, converted last, is larger and differs everywhere.
   WriteFiles(dir, {{"ramp.bmp", Bmp24(5, 3, 1)},
@@ -744,7 +1077,7 @@ void CommandsTest::batchLeavesThePictureOnShow() {
   const StoreContent shown = Store();
   const QImage drawn = form->Image1->Surface().copy();
 
-  MessageBoxAnswerer boxes;
+  MessageBoxAnswerer boxes(QMessageBox::Yes);
   QTest::mouseClick(ButtonOf(*form, batch), Qt::LeftButton);
   QCOMPARE(boxes.Count(), 1);
   QVERIFY(Store() == shown);
@@ -774,7 +1107,68 @@ void CommandsTest::batchLeavesThePictureOnShow() {
   const TColor corner = FixtureColor(4, 2, 1);
   QCOMPARE(form->Image1->Surface().pixel(9, 5), qRgb(RedOf(corner), GreenOf(corner), BlueOf(corner)));
   QCOMPARE(form->Image1->Surface().pixel(10, 5), form->palette().color(QPalette::Button).rgb());
-  QCOMPARE(boxes.Count(), 1);
+  QCOMPARE(boxes.Count(), exists ? 2 : 1);
+}
+
+
+// Under "Pictures" the batch converts every listed picture, each by its own reader, to
+// the bytes kelvane-convert writes for it. Pictures of the output's own kind are left
+// alone.
+void CommandsTest::batchConvertsEveryListedPicture_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("to");
+  QTest::addColumn<QStringList>("converted");
+  QTest::newRow("Save All *.ani") << Button::SaveAllAni << "ani"
+                                  << QStringList{"a.bmp", "b.png", "c.jpg", "d.JPEG", "e.gif", "f.webp"};
+  QTest::newRow("Save All *.bmp") << Button::SaveAllBmp << "bmp"
+                                  << QStringList{"b.png", "c.jpg", "d.JPEG", "e.gif", "f.webp"};
+}
+
+void CommandsTest::batchConvertsEveryListedPicture() {
+  QFETCH(Button, button);
+  QFETCH(QString, to);
+  QFETCH(QStringList, converted);
+  const auto gradient = [](int x, int y) {
+    const TColor c = FixtureColor(x, y, 7);
+    // Half transparent down the left edge.
+    return Rgba{RedOf(c), GreenOf(c), BlueOf(c), std::uint8_t(x < 3 ? 128 : 255)};
+  };
+  // Within 255 x 255, which the window keeps of a picture and kelvane-convert writes
+  // whole to a BMP; the PNG is larger, to an ANI file both keep its corner.
+  const bool ani = button == Button::SaveAllAni;
+  const Files files = {{"a.bmp", Bmp24(5, 3, 1)},
+                       {"b.png", EncodePicture(PictureKind::Png, ani ? 300 : 47, ani ? 260 : 33, gradient)},
+                       {"c.jpg", EncodePicture(PictureKind::Jpeg, 40, 24, gradient)},
+                       {"d.JPEG", EncodePicture(PictureKind::Jpeg, 16, 8, gradient)},
+                       {"e.gif", EncodePicture(PictureKind::Gif, 9, 7, gradient)},
+                       {"f.webp", EncodePicture(PictureKind::Webp, 47, 33, gradient)},
+                       {"g.ani", AniRows(1, 2)},
+                       {"notes.txt", NotAPicture()}};
+  TempDir dir;
+  WriteFiles(dir, files);
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, kPictures);
+  QCOMPARE(Entries(*form), (QStringList{"a.bmp", "b.png", "c.jpg", "d.JPEG", "e.gif", "f.webp"}));
+
+  MessageBoxAnswerer boxes;
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
+
+  Names expected;
+  for (const auto& [name, bytes] : files) expected.insert(name);
+  for (const QString& name : converted) {
+    const std::string source = name.toStdString();
+    const std::string output = ChangeFileExt(source, "." + to.toStdString());
+    expected.insert(output);
+    TempDir by_converter;
+    WriteFiles(by_converter, {{source, files.at(source)}});
+    const RunResult run = RunConvert(by_converter.path(), {"--to", to.toStdString(), source});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(ReadBytes(dir / output) == ReadBytes(by_converter / output), output.c_str());
+  }
+  QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
+  QVERIFY(Unchanged(dir, files));
 }
 
 // ---- the keyboard ---------------------------------------------------------------------
