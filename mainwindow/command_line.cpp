@@ -66,7 +66,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string HelpText() {
   return "Usage: kelvane [FOLDER | FILE]\n"
          "Opens the Kelvane window, which converts pictures between BMP files and ANI\n"
-         "picture files (headerless little-endian RGB565).\n"
+         "picture files (headerless little-endian RGB565). It loads PNG, JPEG, GIF and\n"
+         "WebP files too.\n"
          "\n"
          "  FOLDER       open the window in FOLDER\n"
          "  FILE         open the window in FILE's folder, with FILE selected and loaded\n"
