@@ -132,13 +132,12 @@ bool IsKelvanePng(std::span<const std::uint8_t> head) {
   while (head.size() - at >= 8) {
     const std::uint32_t length = BigEndian32(&head[at]);
     const std::string_view type(reinterpret_cast<const char*>(&head[at + 4]), 4);
-    if (type == "IDAT" || length > head.size() - at - 8) return false;
+    if (type == "IDAT" || length > head.size() - at - 8 || head.size() - at - 8 - length < 4) return false;
     if (type == "tEXt") {
       const std::string_view data(reinterpret_cast<const char*>(&head[at + 8]), length);
       const std::string_view keyword(kSoftwareKeyword, sizeof kSoftwareKeyword);  // with its NUL
       if (data.starts_with(keyword) && data.substr(keyword.size()) == kPngSoftware) return true;
     }
-    if (head.size() - at - 8 - length < 4) return false;
     at += 8 + std::size_t(length) + 4;
   }
   return false;

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,7 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "color.h"
 #include "errors.h"
+#include "full_picture.h"
 #include "picture_files.h"
 #include "png_builder.h"
 #include "png_writer.h"
@@ -594,6 +599,120 @@ INSTANTIATE_TEST_SUITE_P(Rows, OutputSituation, testing::ValuesIn(OutputRows()),
                          [](const testing::TestParamInfo<OutputRow>& info) { return info.param.what; });
 INSTANTIATE_TEST_SUITE_P(Other, OutputSituation, testing::ValuesIn(OtherRows()),
                          [](const testing::TestParamInfo<OutputRow>& info) { return info.param.what; });
+
+
+// -o - gives, for every target, the bytes the file would hold; the C header's array is
+// named after the source.
+TEST(ConvertStandardOutput, EveryTargetGivesTheFilesBytes) {
+  for (const std::string to : {"ani", "bmp", "rgb565", "c", "png"}) {
+    SCOPED_TRACE(to);
+    TempDir dir;
+    const std::string source = to == "bmp" ? "pic.ani" : "pic.bmp";
+    WriteBytes(dir / source, to == "bmp" ? kAni : kBmp);
+    const RunResult piped = RunConvert(dir.path(), {"--to", to, "-o", "-", source});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(StagingLeftIn("/tmp"), std::vector<std::string>{});
+
+    // Written as a file of the name the array is named after.
+    const std::string file = to == "c" ? "pic.h" : "out.file";
+    const RunResult written = RunConvert(dir.path(), {"--to", to, "-o", file, source});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), ReadBytes(dir / file));
+  }
+}
+
+// Every PNG file written carries the "Software" mark by which a later run knows it; a
+// PNG file of another program does not have it.
+TEST(ConvertPngMark, WrittenFilesAreKnownAsKelvanes) {
+  FullPicture picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels.assign(6, RGB(10, 200, 30));
+  const Bytes png = EncodePng(picture);
+  EXPECT_TRUE(IsKelvanePng(png));
+  EXPECT_FALSE(IsKelvanePng(kForeignPng));
+  // Cut anywhere inside the mark's chunk, the file is no longer known as one.
+  for (std::size_t size = 0; size < 33 + 12 + 16; ++size) {
+    EXPECT_FALSE(IsKelvanePng(std::span(png).first(size))) << size;
+  }
+  // Another program's text in the same chunk.
+  Bytes other = png;
+  const auto at = std::search(other.begin(), other.end(), kPngSoftware.begin(), kPngSoftware.end());
+  ASSERT_NE(at, other.end());
+  *at = 'k';
+  EXPECT_FALSE(IsKelvanePng(other));
+}
+
+// 255 x 255 pixels that no compression makes much smaller than 190 KB.
+Picture Noise() {
+  Picture p = Gradient(255, 255);
+  std::uint32_t x = 12345;
+  for (Rgb& c : p.pixels) {
+    x = x * 1103515245 + 12345;
+    c = {std::uint8_t(x >> 24), std::uint8_t(x >> 16), std::uint8_t(x >> 8)};
+  }
+  return p;
+}
+
+// The PNG writer tells a full disk and a file-size limit as the other writers do.
+TEST(ConvertPngMark, WriteFailuresCarryTheirCause) {
+  FullPicture picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.pixels.assign(4, 0);
+  try {
+    WritePng("/dev/full", picture);
+    ADD_FAILURE() << "no failure";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Stream write error");
+    EXPECT_EQ(e.system_error(), ENOSPC);
+  }
+}
+
+TEST(ConvertPngMark, FileSizeLimitIsFileTooLarge) {
+  TempDir dir;
+  WriteBytes(dir / "pic.bmp", Bmp24(Noise()));
+  WriteBytes(dir / "pic.png", kOld);
+  const RunResult result = RunConvert(dir.path(), {"--to", "png", "pic.bmp"}, {.max_file_bytes = 1000});
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 1);
+  ExpectLines(result.err, {"kelvane-convert: pic.bmp: cannot write pic.png: File too large"});
+  EXPECT_EQ(ReadBytes(dir / "pic.png"), kOld);
+  EXPECT_EQ(StagingLeftIn(dir.path()), std::vector<std::string>{});
+}
+
+TEST(ConvertPngMark, FullFileSystemIsDiskFull) {
+  TempDir dir;
+  WriteBytes(dir / "pic.bmp", Bmp24(Noise()));
+  fs::create_directory(dir / "small");
+  if (::mount("tmpfs", (dir / "small").c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const RunResult result = RunConvert(dir.path(), {"--to", "png", "--output-dir", "small", "pic.bmp"});
+  EXPECT_EQ(result.status, 1);
+  ExpectLines(result.err, {"kelvane-convert: pic.bmp: cannot write small/pic.png: Disk full"});
+  EXPECT_EQ(StagingLeftIn(dir.path()), std::vector<std::string>{});
+  ::umount((dir / "small").c_str());
+}
+
+// A run ended by a signal while it writes PNG files leaves no private folder behind,
+// whichever worker the signal lands on and whatever it was doing.
+TEST(ConvertSignals, NoPrivateFolderLeftWritingPng) {
+  TempDir dir;
+  fs::create_directory(dir / "pics");
+  const Bytes source = Bmp24(Gradient(200, 150));
+  for (int i = 0; i < 12; ++i) WriteBytes(dir / ("pics/p" + std::to_string(10 + i) + ".bmp"), source);
+  int ended = 0;
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int round = 0; round < 50; ++round) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + ", round " + std::to_string(round));
+      const RunResult run = RunConvert(dir.path(), {"--to", "png", "-f", "-j", round % 2 == 0 ? "2" : "3", "pics"},
+                                       {.kill_signal = sig, .kill_after_lines = 1, .kill_delay_us = 150 * (round % 7)});
+      if (run.signal == sig) ++ended;
+      ASSERT_EQ(StagingLeftIn(dir.path()), std::vector<std::string>{});
+    }
+  }
+  EXPECT_GT(ended, 0);  // at least some runs were ended while they worked
+}
 
 }  // namespace
 }  // namespace kelvane::test
