@@ -88,9 +88,8 @@ std::string OtherFormatsIn(const std::string& dir, const Conversion& conversion)
     if (format.read == nullptr || listed.find(format.mask) != std::string::npos) continue;
     std::error_code ec;
     const std::vector<FolderEntry> entries = kelvane::ListFolder(dir, std::string(format.mask), ec);
-    if (ec || std::none_of(entries.begin(), entries.end(), [](const FolderEntry& e) { return e.kind != EntryKind::Folder; })) {
-      continue;
-    }
+    const auto is_file = [](const FolderEntry& e) { return e.kind != EntryKind::Folder; };
+    if (ec || std::none_of(entries.begin(), entries.end(), is_file)) continue;
     if (!others.empty()) others += ", ";
     others += "--from " + std::string(format.name) + (format.named_only ? " --width W" : "") + " (" +
               std::string(format.mask) + ")";

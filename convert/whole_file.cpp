@@ -267,7 +267,8 @@ std::string FileToReplace(const std::string& target, bool force) {
     const std::string link = "it is a link to " + QuoteName(LinkText(target));
     if (::stat(target.c_str(), &st) != 0) {
       const int err = errno;
-      ThrowCannotWrite(target, link + (err == ENOENT ? ", which does not exist" : ", which cannot be followed: " + CauseOf(err)));
+      ThrowCannotWrite(target, link + (err == ENOENT ? ", which does not exist"
+                                                     : ", which cannot be followed: " + CauseOf(err)));
     }
     if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, link + ", which is a folder");
     if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, link + ", which is not a regular file");
@@ -288,8 +289,8 @@ std::string FileToReplace(const std::string& target, bool force) {
   if (!force) {
     const std::string kind = KeptFileKind(file);
     if (!kind.empty()) {
-      throw Error("its output " + QuoteName(target) + (file != target ? ", a link to " + QuoteName(LinkText(target)) + "," : "") +
-                  " is " + kind + "; not replaced (--force replaces it)");
+      const std::string link = file != target ? ", a link to " + QuoteName(LinkText(target)) + "," : "";
+      throw Error("its output " + QuoteName(target) + link + " is " + kind + "; not replaced (--force replaces it)");
     }
   }
   return file;

@@ -14,8 +14,8 @@ namespace kelvane {
 // The text of the "Software" tEXt chunk that every PNG file written here carries.
 constexpr std::string_view kPngSoftware = "Kelvane";
 
-// The bytes of the PNG file of picture, with the "Software" chunk before its pixels. Throws Error for an empty picture, which PNG
-// cannot hold.
+// The bytes of the PNG file of picture, with the "Software" chunk before its pixels.
+// Throws Error for an empty picture, which PNG cannot hold.
 std::vector<std::uint8_t> EncodePng(const FullPicture& picture);
 
 // Writes picture to the file name, created or replaced. Throws what EncodePng throws,

@@ -701,17 +701,20 @@ TEST(ConvertSignals, NoPrivateFolderLeftWritingPng) {
   fs::create_directory(dir / "pics");
   const Bytes source = Bmp24(Gradient(200, 150));
   for (int i = 0; i < 12; ++i) WriteBytes(dir / ("pics/p" + std::to_string(10 + i) + ".bmp"), source);
-  int ended = 0;
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    for (int round = 0; round < 50; ++round) {
+    // A signal this process ignores (nohup) stays ignored in the runs it starts.
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    int ended = 0;
+    for (int round = 0; round < 25; ++round) {
       SCOPED_TRACE(std::string(strsignal(sig)) + ", round " + std::to_string(round));
-      const RunResult run = RunConvert(dir.path(), {"--to", "png", "-f", "-j", round % 2 == 0 ? "2" : "3", "pics"},
+      const RunResult run = RunConvert(dir.path(), {"--to", "png", "-j", round % 2 == 0 ? "2" : "3", "--output-dir", "out", "pics"},
                                        {.kill_signal = sig, .kill_after_lines = 1, .kill_delay_us = 150 * (round % 7)});
       if (run.signal == sig) ++ended;
       ASSERT_EQ(StagingLeftIn(dir.path()), std::vector<std::string>{});
     }
+    EXPECT_GT(ended, 5) << strsignal(sig);  // most runs were ended while they worked
   }
-  EXPECT_GT(ended, 0);  // at least some runs were ended while they worked
 }
 
 }  // namespace
