@@ -217,6 +217,12 @@ std::vector<OutputRow> OutputRows() {
        .before = {"--to", "png", "pic.bmp"},
        .args = {"--to", "png", "pic.bmp"},
        .out = "pic.bmp -> pic.png\n"},
+      {.what = "own_png_replaced_forced",
+       .files = {{"pic.bmp", kBmp}, {"other.ani", kAni}},
+       .before = {"--to", "png", "pic.bmp"},
+       .args = {"--to", "png", "--force", "-o", "pic.png", "other.ani"},
+       .out = "other.ani -> pic.png\n",
+       .after = {{"pic.png", kReplaced}}},
       {.what = "own_png_replaced_by_another_picture",  // -o names it for a second source
        .files = {{"pic.bmp", kBmp}, {"other.ani", kAni}},
        .before = {"--to", "png", "pic.bmp"},
