@@ -6,7 +6,10 @@
 // private folder; the next run that writes into that folder removes it.
 //
 // Workers write side by side, each through its own writer and so its own private folder
-// and pending file, which an interrupting signal removes wherever it is delivered.
+// and pending file, which an interrupting signal removes wherever it is delivered. The
+// pending file is made while the signal's cleanup waits, and a writer that opens a file
+// by name is given the name under /proc of that file, already open: it can write into
+// the file but never make it again where the cleanup would not see it.
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +37,7 @@ void MakeOutputFolder(const std::string& dir);
 
 // Where an output goes and what it may replace. An output never replaces a folder, a
 // device, a FIFO or a file that may not be written; nor, unless force is set, a file
-// that KeptFileKind names (a picture of another program, a hand-written header). A
+// that KeptFileKind names (a picture, a header that Kelvane did not write). A
 // symbolic link is written through: the regular file it leads to is replaced, in its own
 // folder, and the link stays; a link that leads nowhere or to anything else fails.
 // Standard output gets the output once it is whole, and nothing when the writing fails.
@@ -48,8 +51,10 @@ class WholeFileWriter {
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   // Writes target with save, a writer of a file by name (SaveANI, SaveBMP, a format's
-  // writer), through a file in the private folder. An existing target that may not be
-  // written fails as it would for the writer. Throws Error "cannot write TARGET: CAUSE",
+  // writer), through a file in the private folder, or, for standard output, in one in
+  // the folder of temporary files ($TMPDIR, else /tmp). An existing target that may not
+  // be written fails as it would for the writer, and one that must be kept fails with
+  // "its output TARGET is KIND; not replaced (--force replaces it)". Throws Error "cannot write TARGET: CAUSE",
   // the cause in words ("Permission denied", "No such folder", "Disk full", ...); a
   // PictureFileError's cause is told as the other writers' causes are.
   void Write(const std::string& target, const std::function<void(const std::string&)>& save);

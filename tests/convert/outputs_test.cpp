@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <filesystem>
@@ -615,10 +616,14 @@ TEST(ConvertStandardOutput, EveryTargetGivesTheFilesBytes) {
     TempDir dir;
     const std::string source = to == "bmp" ? "pic.ani" : "pic.bmp";
     WriteBytes(dir / source, to == "bmp" ? kAni : kBmp);
+    // The output is staged in the folder of temporary files, here one of the test's own.
+    fs::create_directory(dir / "tmp");
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
     const RunResult piped = RunConvert(dir.path(), {"--to", to, "-o", "-", source});
+    ::unsetenv("TMPDIR");
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
-    EXPECT_EQ(StagingLeftIn("/tmp"), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 
     // Written as a file of the name the array is named after.
     const std::string file = to == "c" ? "pic.h" : "out.file";
