@@ -20,15 +20,18 @@ namespace {
 struct Outcome {
   enum class Kind { Converted, Skipped, Failed };
   Kind kind = Kind::Converted;
-  std::string message;  // the failure, when it failed
+  std::string message;  // the failure, when it failed; the warning, when skipped
   bool cut_short = false;
+  std::string warning = {};  // of a converted file
 };
 
 Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
-  if (job.own_output) return {Outcome::Kind::Skipped, ""};
+  if (job.own_output) return {Outcome::Kind::Skipped, "warning: the output would be the input itself; skipped"};
+  if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
   try {
-    return {Outcome::Kind::Converted, "", ConvertJob(job, buffers, writer)};
+    const Converted converted = ConvertJob(job, buffers, writer);
+    return {Outcome::Kind::Converted, "", converted.cut_short, converted.warning};
   } catch (const std::exception& e) {
     return {Outcome::Kind::Failed, e.what()};
   }
@@ -58,12 +61,13 @@ bool Print(Progress& progress, const Job& job, const Outcome& outcome, bool quie
       Report(progress, job.source, outcome.message);
       return false;
     case Outcome::Kind::Skipped:
-      Report(progress, job.source, "warning: the output would be the input itself; skipped");
+      Report(progress, job.source, outcome.message);
       return true;
     case Outcome::Kind::Converted:
       break;
   }
   if (outcome.cut_short) Report(progress, job.source, "warning: the picture's data ends early; the rest is black");
+  if (!outcome.warning.empty()) Report(progress, job.source, outcome.warning);
   if (!quiet) {
     progress.Clear();
     std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
@@ -75,7 +79,7 @@ bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
   bool all_converted = true;
   Progress progress(jobs.size());
   ConvertBuffers buffers;
-  WholeFileWriter writer;
+  WholeFileWriter writer(0, options.force);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     progress.Update(i, jobs[i].source);
     all_converted &= Print(progress, jobs[i], Run(jobs[i], buffers, writer), options.quiet);
@@ -113,7 +117,7 @@ class Workers {
  private:
   void Work(int worker) {
     ConvertBuffers buffers;
-    WholeFileWriter writer(worker);
+    WholeFileWriter writer(worker, options_.force);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
       Outcome outcome = kelvane::Run(jobs_[i], buffers, writer);
       {

@@ -45,6 +45,7 @@ class CornerRows : public BmpRowSink {
   CornerRows(ConvertBuffers& buffers, int max_side) : buffers_(buffers), max_side_(max_side) {}
 
   Window Start(int width, int height) override {
+    full_ = {width, height};
     kept_ = {std::min(width, max_side_), std::min(height, max_side_)};
     const std::size_t cells = std::max(kKeptCells, std::size_t(kept_.width) * std::size_t(kept_.height));
     colors_ = Sized(buffers_.colors, cells);
@@ -76,6 +77,7 @@ class CornerRows : public BmpRowSink {
   }
 
   Window Kept() const { return kept_; }
+  Window Full() const { return full_; }
 
   // The kept picture as RGB565 words, row after row, in the buffers' words, each word's
   // low byte first.
@@ -105,14 +107,28 @@ class CornerRows : public BmpRowSink {
   std::span<std::uint16_t> words_;
   std::span<std::uint8_t> reached_;
   Window kept_;
+  Window full_;
 };
 
-bool BmpToAni(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+Converted BmpToAni(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   CornerRows corner(buffers, kBmpKeptSize);
   const bool cut_short = ReadBmpFile(job.source, corner);
+  RefuseEmpty(job, corner.Kept().width, corner.Kept().height);
   writer.Write(job.target, corner.Words(), kAniShortWrite);
-  return cut_short;
+  return {cut_short, AniCropWarning(corner.Full().width, corner.Full().height)};
 }
+
+// Learns a BMP picture's size from its headers and stops the reader there.
+class SizeOnly : public BmpRowSink {
+ public:
+  struct Known {};
+  Window Start(int width, int height) override {
+    size = {width, height};
+    throw Known();
+  }
+  TColor* Row(int) override { return nullptr; }
+  Window size;
+};
 
 // The words LoadANI takes from an ANI file, in the machine's order: whole rows of 128,
 // at most 256 of them. It fails as LoadANI does, on the same calls of the words' file.
@@ -147,14 +163,36 @@ std::span<const std::uint8_t> BmpOfAniRows(std::span<const std::uint16_t> words,
 
 void AniToBmp(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   const std::span<std::uint16_t> words = ReadAniRows(job.source, buffers);
+  RefuseEmpty(job, kAniRowWords, int(words.size() / kAniRowWords));
   writer.Write(job.target, BmpOfAniRows(words, buffers), kBmpShortWrite);
 }
 
 }  // namespace
 
-bool BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer) {
+void RefuseEmpty(const Job& job, int width, int height) {
+  if (width == 0 || height == 0) ThrowCannotWrite(job.target, "the picture has no pixels");
+}
+
+std::string AniCropWarning(int width, int height) {
+  if (width <= kBmpKeptSize && height <= kBmpKeptSize) return "";
+  return "warning: an ANI file holds at most 255 x 255 pixels; only the top-left " +
+         std::to_string(std::min(width, kBmpKeptSize)) + " x " + std::to_string(std::min(height, kBmpKeptSize)) +
+         " of its " + std::to_string(width) + " x " + std::to_string(height) + " are kept";
+}
+
+BmpRowSink::Window BmpSizeOf(const std::string& name) {
+  SizeOnly sink;
+  try {
+    ReadBmpFile(name, sink);
+  } catch (const SizeOnly::Known&) {
+  }
+  return sink.size;
+}
+
+Converted BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer) {
   CornerRows whole(buffers, int(Bitmap::kMaxDimension));
   const bool cut_short = ReadBmpFile(job.source, whole);
+  RefuseEmpty(job, whole.Kept().width, whole.Kept().height);
   std::span<const std::uint8_t> bytes = whole.Words();
   if (order == ByteOrder::Big) {
     const std::span<std::uint16_t> words = buffers.words;
@@ -163,13 +201,13 @@ bool BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFil
   writer.Write(job.target, bytes, kAniShortWrite);
   // A picture far beyond the corner's size is not held on to for the files after it.
   if (buffers.colors.size() > kKeptCells) buffers = ConvertBuffers();
-  return cut_short;
+  return {cut_short, ""};
 }
 
-bool ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer) {
+Converted ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (direction == Direction::BmpToAni) return BmpToAni(job, buffers, writer);
   AniToBmp(job, buffers, writer);
-  return false;
+  return {};
 }
 
 }  // namespace kelvane

@@ -4,7 +4,10 @@
 // byte for byte, and it fails with the same messages.
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "bmp_pixels.h"
 
 #include "color.h"
 #include "jobs.h"
@@ -23,15 +26,33 @@ struct ConvertBuffers {
   std::vector<std::uint8_t> bytes;    // the output file
 };
 
+// What a converted job tells besides its output.
+struct Converted {
+  bool cut_short = false;  // the source's picture data ended early
+  std::string warning;     // a part of the picture that the target leaves out, in words
+};
+
+// Throws Error "cannot write TARGET: the picture has no pixels" when width or height is
+// 0: no target gets an empty file.
+void RefuseEmpty(const Job& job, int width, int height);
+
+// The warning for an ANI target of a picture of width x height: "" when the file holds
+// it whole, else which top-left part of it is kept.
+std::string AniCropWarning(int width, int height);
+
+// The width and height a BMP file's headers give, without reading its pixels. Throws
+// what the BMP reader throws.
+BmpRowSink::Window BmpSizeOf(const std::string& name);
+
 // Reads job.source with the direction's reader, as LoadBMP or LoadANI would, and writes
-// job.target whole or not at all, as SaveANI or SaveBMP would write the store. Returns
-// true when the source's picture data ended early. Throws the reader's failure or the
-// writer's "cannot write TARGET: CAUSE". Safe to call from several workers at once.
-bool ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer);
+// job.target whole or not at all, as SaveANI or SaveBMP would write the store, unless the
+// picture is empty (RefuseEmpty). Throws the reader's failure or the writer's "cannot
+// write TARGET: CAUSE". Safe to call from several workers at once.
+Converted ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer);
 
 // Reads job.source as a BMP picture at its full size and writes its RGB565 words whole
 // or not at all in the byte order given, as the raw RGB565 writer writes them by
-// truncation. Returns true when the source's picture data ended early.
-bool BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer);
+// truncation, unless the picture is empty (RefuseEmpty).
+Converted BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer);
 
 }  // namespace kelvane

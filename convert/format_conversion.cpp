@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "bmp_file.h"
+#include "picture_store.h"
+
 namespace kelvane {
 
 namespace {
@@ -36,7 +39,7 @@ std::string FolderMask(const Conversion& conversion) {
   return mask;
 }
 
-bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
   const FileFormat& source = SourceFormatOf(conversion, job.source);
@@ -46,21 +49,31 @@ bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer
     // The picture store is the process's one picture: workers take it in turn.
     static std::mutex store;
     const std::lock_guard lock(store);
-    const bool cut_short = source.load(job.source);
+    Converted converted;
+    converted.cut_short = source.load(job.source);
+    RefuseEmpty(job, ImageWidth, ImageHeight);
+    // The store holds at most 255 x 255 pixels of a BMP picture; its headers tell
+    // whether it had more.
+    if (source.id == FormatId::Bmp && target.id == FormatId::Ani &&
+        (ImageWidth == kBmpKeptSize || ImageHeight == kBmpKeptSize)) {
+      const BmpRowSink::Window size = BmpSizeOf(job.source);
+      converted.warning = AniCropWarning(size.width, size.height);
+    }
     if (settings.dither) {
       const FullPicture picture = StorePicture();
       writer.Write(job.target, [&](const std::string& path) { target.write(picture, path, settings); });
     } else {
       writer.Write(job.target, target.save);
     }
-    return cut_short;
+    return converted;
   }
   if (source.id == FormatId::Bmp && target.id == FormatId::Rgb565 && !settings.dither) {
     return BmpToRaw(job, settings.order, buffers, writer);
   }
   const SourcePicture read = source.read(job.source, settings);
+  RefuseEmpty(job, read.picture.width, read.picture.height);
   writer.Write(job.target, [&](const std::string& path) { target.write(read.picture, path, settings); });
-  return read.cut_short;
+  return {read.cut_short, target.id == FormatId::Ani ? AniCropWarning(read.picture.width, read.picture.height) : ""};
 }
 
 }  // namespace kelvane

@@ -27,8 +27,8 @@ std::string FolderMask(const Conversion& conversion);
 // BMP go straight from source rows to target rows, writing what the window's batch
 // writes through the picture store; other pairs of the window's formats go through the
 // store itself (with --dither, the store's picture is dithered), one worker at a time;
-// every other pair at the picture's full size. Returns true when the source's picture
-// data ended early. Throws the reader's failure, or Error "cannot write TARGET: CAUSE".
-bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer);
+// every other pair at the picture's full size. A picture without pixels is not written
+// (RefuseEmpty). Throws the reader's failure, or Error "cannot write TARGET: CAUSE".
+Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer);
 
 }  // namespace kelvane

@@ -2,21 +2,100 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "c_header.h"
 #include "directory_scan.h"
 #include "file_names.h"
 #include "format_conversion.h"
 #include "quoting.h"
+#include "whole_file.h"
 
 namespace kelvane {
 
 namespace {
+
+// The file names that would hide a standard header of C, C++ or POSIX from a source
+// that includes it, were the header's folder on the include path.
+constexpr std::string_view kStandardHeaders[] = {
+    // C (to C23), whose headers C++ has too
+    "assert.h", "complex.h", "ctype.h", "errno.h", "fenv.h", "float.h", "inttypes.h", "iso646.h", "limits.h",
+    "locale.h", "math.h", "setjmp.h", "signal.h", "stdalign.h", "stdarg.h", "stdatomic.h", "stdbit.h",
+    "stdbool.h", "stdckdint.h", "stddef.h", "stdint.h", "stdio.h", "stdlib.h", "stdnoreturn.h", "string.h",
+    "tgmath.h", "threads.h", "time.h", "uchar.h", "wchar.h", "wctype.h",
+    // POSIX
+    "aio.h", "cpio.h", "devctl.h", "dirent.h", "dlfcn.h", "endian.h", "fcntl.h", "fmtmsg.h", "fnmatch.h", "ftw.h",
+    "glob.h", "grp.h", "iconv.h", "langinfo.h", "libgen.h", "libintl.h", "monetary.h", "mqueue.h", "ndbm.h",
+    "netdb.h", "nl_types.h", "poll.h", "pthread.h", "pwd.h", "regex.h", "sched.h", "search.h", "semaphore.h",
+    "spawn.h", "strings.h", "stropts.h", "syslog.h", "tar.h", "termios.h", "trace.h", "ulimit.h", "unistd.h",
+    "utime.h", "utmpx.h", "wordexp.h",
+};
+
+bool HidesStandardHeader(const std::string& target) {
+  std::string name = ExtractFileName(target);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return std::find(std::begin(kStandardHeaders), std::end(kStandardHeaders), name) != std::end(kStandardHeaders);
+}
+
+// Gives each --to c job the name of its array, and fails the jobs whose header would
+// hide a standard header, and every two whose headers would define one name twice: the
+// array, its include guard or its size macros (a.b.png and a-b.png both name a_b;
+// a_H.png names what a.png's guard defines).
+void NameArrays(std::vector<Job>& jobs, const Options& options) {
+  std::map<std::string, std::size_t> defined_by;
+  const auto fail = [&jobs](std::size_t i, const std::string& other, const std::string& name) {
+    if (jobs[i].failure.empty()) {
+      jobs[i].failure = "its output " + QuoteName(jobs[i].target) + " and the output of " + QuoteName(other) +
+                        " would both define " + name + "; not written";
+    }
+  };
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    Job& job = jobs[i];
+    if (!job.failure.empty() || job.own_output || !job.notice.empty()) continue;
+    const bool to_stdout = job.target == kStandardOutput;
+    if (!to_stdout && HidesStandardHeader(job.target)) {
+      job.failure = "its output " + QuoteName(job.target) + " would hide the standard header <" +
+                    ExtractFileName(job.target) + ">; -o names it otherwise";
+      continue;
+    }
+    const std::string name =
+        !options.c_name.empty() ? options.c_name : CArrayName(to_stdout ? job.source : job.target);
+    job.conversion.settings.c_name = name;
+    for (const std::string& defined : {name, name + "_H", name + "_WIDTH", name + "_HEIGHT"}) {
+      const auto [first, added] = defined_by.emplace(defined, i);
+      if (added || first->second == i) continue;
+      fail(i, jobs[first->second].source, defined);
+      fail(first->second, job.source, defined);
+    }
+  }
+}
+
+// The formats beside the ones a folder was listed for whose files it holds, as the
+// --from options that would read them: "--from png (*.png)".
+std::string OtherFormatsIn(const std::string& dir, const Conversion& conversion) {
+  const std::string listed = FolderMask(conversion);
+  std::string others;
+  for (const FileFormat& format : FileFormats()) {
+    if (format.read == nullptr || listed.find(format.mask) != std::string::npos) continue;
+    std::error_code ec;
+    const std::vector<FolderEntry> entries = kelvane::ListFolder(dir, std::string(format.mask), ec);
+    const auto is_file = [](const FolderEntry& e) { return e.kind != EntryKind::Folder; };
+    if (ec || std::none_of(entries.begin(), entries.end(), is_file)) continue;
+    if (!others.empty()) others += ", ";
+    others += "--from " + std::string(format.name) + (format.named_only ? " --width W" : "") + " (" +
+              std::string(format.mask) + ")";
+  }
+  return others;
+}
 
 std::string TargetOf(const Options& options, const std::string& source) {
   if (!options.output.empty()) return options.output;
@@ -75,10 +154,20 @@ std::vector<Job> CollectJobs(const Options& options) {
       continue;
     }
     if (!options.output.empty()) throw UsageError("-o names the output of one FILE, and " + input + " is a folder");
+    if (!options.c_name.empty()) throw UsageError("--name names the array of one FILE, and " + input + " is a folder");
     std::error_code ec;
     const std::vector<std::string> names = ListFolder(input, options.conversion, ec);
     if (ec) {
       jobs.push_back({input, "", ec.message()});
+      continue;
+    }
+    if (names.empty()) {
+      Job job{input, "", ""};
+      job.notice = "no file in it to convert (" + FolderMask(options.conversion) + ")";
+      if (const std::string others = OtherFormatsIn(input, options.conversion); !others.empty()) {
+        job.notice += "; it holds files for " + others;
+      }
+      jobs.push_back(std::move(job));
       continue;
     }
     for (const std::string& name : names) {
@@ -94,11 +183,11 @@ std::vector<Job> CollectJobs(const Options& options) {
   for (Job& job : jobs) job.conversion = options.conversion;
   SourceFiles sources;
   for (const Job& job : jobs) {
-    if (job.failure.empty()) sources.Add(job.source);
+    if (job.failure.empty() && job.notice.empty()) sources.Add(job.source);
   }
   std::map<std::string_view, std::string_view> source_of_target;
   for (Job& job : jobs) {
-    if (!job.failure.empty()) continue;
+    if (!job.failure.empty() || !job.notice.empty() || job.target == kStandardOutput) continue;
     job.own_output = WritesOverSource(job.source, job.target);
     if (job.own_output) continue;
     if (const std::string* read = sources.At(job.target)) {
@@ -113,6 +202,7 @@ std::vector<Job> CollectJobs(const Options& options) {
       job.failure = "its output " + QuoteName(job.target) + " is the output of " + QuoteName(first->second) + " too";
     }
   }
+  if (options.conversion.to->id == FormatId::CHeader) NameArrays(jobs, options);
   return jobs;
 }
 

@@ -14,6 +14,7 @@ struct Job {
   std::string target;
   std::string failure;  // set when the argument could not even be listed
   bool own_output = false;  // writing target would write over source: skipped
+  std::string notice = {};  // a folder argument that gives no source: said, nothing converted
   Conversion conversion = {};  // the run's formats and settings
 };
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "batch.h"
+#include "errors.h"
 #include "jobs.h"
 #include "options.h"
 #include "quoting.h"
@@ -55,6 +56,15 @@ int main(int argc, char** argv) {
     jobs = CollectJobs(command.options);
   } catch (const UsageError& e) {
     return UsageFailure(e);
+  }
+  // Once for the run, rather than once for each file that would go there.
+  if (!command.options.output_dir.empty()) {
+    try {
+      MakeOutputFolder(command.options.output_dir);
+    } catch (const Error& e) {
+      std::fprintf(stderr, "kelvane-convert: %s\n", e.what());
+      return kSomeFailed;
+    }
   }
   // Each line goes out when it is complete, so that a run that is ended or fails on a
   // later file has already shown every file it converted, in order with its messages.

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "c_header.h"
 #include "raw_rgb565.h"
+#include "whole_file.h"
 
 namespace kelvane {
 
@@ -116,6 +118,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   bool byte_order_given = false;
   bool output_given = false;
   bool output_dir_given = false;
+  bool name_given = false;
   bool options_ended = false;
   options.jobs = UsableCpus();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -138,6 +141,11 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       options.jobs = JobsNamed(*jobs);
     } else if (auto jobs_long = OptionValue(args, i, arg, "--jobs")) {
       options.jobs = JobsNamed(*jobs_long);
+    } else if (arg == "-f" || arg == "--force") {
+      options.force = true;
+    } else if (auto name = OptionValue(args, i, arg, "--name")) {
+      options.c_name = *name;
+      name_given = true;
     } else if (arg == "--dither") {
       options.conversion.settings.dither = true;
     } else if (auto to = OptionValue(args, i, arg, "--to")) {
@@ -191,6 +199,16 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   if (!options.output.empty() && options.inputs.size() != 1) {
     throw UsageError("-o names the output of one input FILE");
   }
+  if (name_given) {
+    if (to != FormatId::CHeader) throw UsageError("--name is only for --to c");
+    if (options.inputs.size() != 1) throw UsageError("--name names the array of one input FILE");
+    if (options.c_name.empty() || CArrayName(options.c_name) != options.c_name) {
+      throw UsageError("--name takes a C identifier that C, C++ and <stdint.h> leave free, not '" +
+                       options.c_name + "'");
+    }
+  }
+  // Standard output carries the output alone.
+  if (options.output == kStandardOutput) options.quiet = true;
   return command;
 }
 
@@ -227,15 +245,21 @@ std::string HelpText() {
          "                         take it)\n"
          "      --dither           Floyd-Steinberg dithering to RGB565 instead of cutting\n"
          "                         off the low bits (ani, rgb565, c)\n"
-         "  -o, --output PATH      write the output of the one input FILE to PATH\n"
-         "      --output-dir DIR   write every output into DIR\n"
+         "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
+         "                         standard output)\n"
+         "      --output-dir DIR   write every output into DIR, made if need be\n"
+         "  -f, --force            let outputs replace pictures and headers too\n"
+         "      --name NAME        the array's name in the header of the one input FILE\n"
+         "                         (--to c)\n"
          "  -j, --jobs N           convert N files at once (default: one per CPU this run\n"
          "                         may use; -j 1 converts them one after the other)\n"
          "  -q, --quiet            print no line per converted file\n"
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"
          "\n"
-         "An output file is written whole or not at all; an existing one is replaced. An\n"
+         "An output file is written whole or not at all, through a symbolic link to the\n"
+         "file it leads to. Existing pictures (BMP, PNG, JPEG, GIF, WebP) and headers are\n"
+         "only replaced with --force, except the PNG files and headers Kelvane wrote. An\n"
          "output that would be its own input is skipped with a warning. Failures are\n"
          "reported on standard error and the other files are still converted. Lines and\n"
          "messages come in the order of the files, however many are converted at once.\n"

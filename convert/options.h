@@ -23,7 +23,9 @@ struct Options {
   Conversion conversion;
   std::string output;      // -o: the one output's name, when given
   std::string output_dir;  // --output-dir: the folder for every output, when given
-  bool quiet = false;      // -q: no line per converted file
+  bool quiet = false;      // -q: no line per converted file; also with -o -
+  bool force = false;      // -f: an output may replace any regular file
+  std::string c_name;      // --name: the one C header's identifier, when given
   int jobs = 1;            // -j: files converted side by side; by default the CPUs it may use
   std::vector<std::string> inputs;
 };

@@ -11,9 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "conversion.h"
+#include "existing_output.h"
 #include "errors.h"
 #include "file_names.h"
 #include "picture_file_error.h"
@@ -95,11 +98,7 @@ std::string CauseOf(int err) {
   }
 }
 
-// An output that could not be written: its name and what went wrong, under the name of
-// the source that was read.
-[[noreturn]] void ThrowCannotWrite(const std::string& target, const std::string& cause) {
-  throw Error("cannot write " + QuoteName(target) + ": " + cause);
-}
+using kelvane::ThrowCannotWrite;
 [[noreturn]] void ThrowCannotWrite(const std::string& target, int err) { ThrowCannotWrite(target, CauseOf(err)); }
 
 // Whether name is what mkdtemp makes of kStagingPrefix.
@@ -176,7 +175,7 @@ class StagedFile {
   StagedFile(std::string path, int worker) : path_(std::move(path)), pending_(PendingOf(worker)) {
     const CleanupSignalsHeld held;
     if (pending_ != nullptr) pending_->file.Set(path_);
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error_ = fd_ < 0 ? errno : 0;
     if (fd_ < 0 && pending_ != nullptr) pending_->file.Clear();
   }
@@ -209,7 +208,122 @@ class StagedFile {
   bool moved_ = false;
 };
 
+// Where a writer that opens its file by name is sent: the staged file that is already
+// open, by its /proc name. Opening that name opens the same file again, and never makes
+// a new one: had the signal handler removed the staged file meanwhile, a writer opening
+// it by its path would make it again where no cleanup sees it, and its private folder
+// could not be removed. Without /proc, the path itself.
+std::string WriterPathOf(const StagedFile& file) {
+  static const bool have_proc = ::access("/proc/self/fd", X_OK) == 0;
+  return have_proc ? "/proc/self/fd/" + std::to_string(file.fd()) : file.path();
+}
+
+// Writes bytes to fd, whole; the system's error number, or 0.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes, int short_write_error) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return short_write_error;
+    bytes = bytes.subspan(std::size_t(n));
+  }
+  return 0;
+}
+
+// Copies the staged file, once written whole, to standard output.
+void CopyToStandardOutput(const StagedFile& file, const std::string& target) {
+  std::fflush(stdout);
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(file.fd(), buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowCannotWrite(target, errno);
+    if (n == 0) return;
+    if (const int err = WriteAll(STDOUT_FILENO, std::span(buffer).first(std::size_t(n)), ENOSPC)) {
+      ThrowCannotWrite(target, err);
+    }
+    at += n;
+  }
+}
+
+// The text of the link at path, or "" when it cannot be read.
+std::string LinkText(const std::string& path) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+  text.resize(n > 0 ? std::size_t(n) : 0);
+  return text;
+}
+
+// The file that target's output replaces: target, or the regular file that the link at
+// target leads to. Fails as a writer opening target in place would when the file may not
+// be written, and, unless force, when it is a file that an output must not replace.
+std::string FileToReplace(const std::string& target, bool force) {
+  struct stat st {};
+  // A name that cannot be looked at fails later with its cause (a missing folder, a
+  // name too long); one that does not exist is a new file.
+  if (::lstat(target.c_str(), &st) != 0) return target;
+  std::string file = target;
+  if (S_ISLNK(st.st_mode)) {
+    const std::string link = "it is a link to " + QuoteName(LinkText(target));
+    if (::stat(target.c_str(), &st) != 0) {
+      const int err = errno;
+      ThrowCannotWrite(target, link + (err == ENOENT ? ", which does not exist"
+                                                     : ", which cannot be followed: " + CauseOf(err)));
+    }
+    if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, link + ", which is a folder");
+    if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, link + ", which is not a regular file");
+    // The file itself is replaced, by its own path: a rename over the link would put a
+    // plain file in the link's place.
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (real == nullptr) ThrowCannotWrite(target, errno);
+    file = real;
+    std::free(real);
+  }
+  if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
+  // The rename would put a file in the place of a device, a FIFO or a socket
+  // (/dev/null, run as root): a picture is only written as a regular file.
+  if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, "Not a regular file");
+  // Renaming would replace a read-only file too, as its folder is writable; the writer
+  // opening it in place would be refused, so refuse it here the same way.
+  if (::access(file.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
+  if (!force) {
+    const std::string kind = KeptFileKind(file);
+    if (!kind.empty()) {
+      const std::string link = file != target ? ", a link to " + QuoteName(LinkText(target)) + "," : "";
+      throw Error("its output " + QuoteName(target) + link + " is " + kind + "; not replaced (--force replaces it)");
+    }
+  }
+  return file;
+}
+
 }  // namespace
+
+std::string OutputName(const std::string& target) {
+  return target == kStandardOutput ? "standard output" : QuoteName(target);
+}
+
+void ThrowCannotWrite(const std::string& target, const std::string& cause) {
+  throw Error("cannot write " + OutputName(target) + ": " + cause);
+}
+
+void MakeOutputFolder(const std::string& dir) {
+  // Each folder from the top down; one that is there already (made by another run at the
+  // same moment, too) is taken as it is.
+  for (std::size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+    const std::string folder = dir.substr(0, end);
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+      throw Error("cannot make the output folder " + QuoteName(dir) + ": " + CauseOf(errno));
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+      throw Error("cannot make the output folder " + QuoteName(dir) + ": " + CauseOf(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      throw Error("cannot make the output folder " + QuoteName(dir) + ": " + QuoteName(folder) + " is a file");
+    }
+    if (end == std::string::npos) return;
+  }
+}
 
 WholeFileWriter::~WholeFileWriter() { RemoveStaging(); }
 
@@ -224,8 +338,13 @@ void WholeFileWriter::RemoveStaging() {
   staging_parent_.clear();
 }
 
-const std::string& WholeFileWriter::StagingFor(const std::string& target) {
-  const std::string parent = ExtractFileDir(target);
+const std::string& WholeFileWriter::StagingFor(const std::string& file, const std::string& target) {
+  if (target != kStandardOutput) return StagingIn(ExtractFileDir(file), target);
+  const char* temporary = std::getenv("TMPDIR");
+  return StagingIn(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp", target);
+}
+
+const std::string& WholeFileWriter::StagingIn(const std::string& parent, const std::string& target) {
   if (!staging_.empty() && parent == staging_parent_) return staging_;
   RemoveStaging();
   if (swept_.insert(parent).second) RemoveDeadStaging(parent.empty() ? "." : parent);
@@ -253,35 +372,18 @@ const std::string& WholeFileWriter::StagingFor(const std::string& target) {
   }
 }
 
-namespace {
-
-// Fails, as the writer opening target in place would, when target may not be replaced.
-void CheckTarget(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
-    // The rename would put a file in the place of a device, a FIFO or a socket
-    // (/dev/null, run as root): a picture is only written as a regular file.
-    if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, "Not a regular file");
-    // Renaming would replace a read-only file too, as its folder is writable; the writer
-    // opening it in place would be refused, so refuse it here the same way.
-    if (::access(target.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
-  }
-}
-
-}  // namespace
-
 void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
-  CheckTarget(target);
+  const bool to_stdout = target == kStandardOutput;
+  const std::string file_path = to_stdout ? target : FileToReplace(target, force_);
   // The file is created here rather than by the writer, to learn why it cannot be: the
   // writers' own messages do not say. The writer then writes into the empty file; on
   // ext4 that costs nothing extra, unlike truncating a file that holds data, whose
   // write-back closing would start at once.
-  StagedFile file(JoinPath(StagingFor(target), ExtractFileName(target)), worker_);
+  const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
+  StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  file.Close();
   try {
-    save(file.path());
+    save(WriterPathOf(file));
   } catch (const PictureFileError& e) {
     // Its message names the private folder's file; the cause alone is told.
     if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
@@ -290,14 +392,24 @@ void WholeFileWriter::Write(const std::string& target, const std::function<void(
     if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
     ThrowCannotWrite(target, e.what());
   }
-  if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, errno);
+  if (to_stdout) {
+    CopyToStandardOutput(file, target);
+    return;
+  }
+  file.Close();
+  if (::rename(file.path().c_str(), file_path.c_str()) != 0) ThrowCannotWrite(target, errno);
   file.Moved();
 }
 
 void WholeFileWriter::Write(const std::string& target, std::span<const std::uint8_t> bytes,
                             const std::string& short_write) {
-  CheckTarget(target);
-  StagedFile file(JoinPath(StagingFor(target), ExtractFileName(target)), worker_);
+  if (target == kStandardOutput) {
+    std::fflush(stdout);
+    if (const int err = WriteAll(STDOUT_FILENO, bytes, ENOSPC)) ThrowCannotWrite(target, err);
+    return;
+  }
+  const std::string file_path = FileToReplace(target, force_);
+  StagedFile file(JoinPath(StagingFor(file_path, target), ExtractFileName(file_path)), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
   while (!bytes.empty()) {
     const ssize_t n = ::write(file.fd(), bytes.data(), bytes.size());
@@ -307,7 +419,7 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
     bytes = bytes.subspan(std::size_t(n));
   }
   if (!file.Close()) ThrowCannotWrite(target, errno);
-  if (::rename(file.path().c_str(), target.c_str()) != 0) ThrowCannotWrite(target, errno);
+  if (::rename(file.path().c_str(), file_path.c_str()) != 0) ThrowCannotWrite(target, errno);
   file.Moved();
 }
 

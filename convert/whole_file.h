@@ -6,30 +6,55 @@
 // private folder; the next run that writes into that folder removes it.
 //
 // Workers write side by side, each through its own writer and so its own private folder
-// and pending file, which an interrupting signal removes wherever it is delivered.
+// and pending file, which an interrupting signal removes wherever it is delivered. The
+// pending file is made while the signal's cleanup waits, and a writer that opens a file
+// by name is given the name under /proc of that file, already open: it can write into
+// the file but never make it again where the cleanup would not see it.
 
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "conversion.h"
 
 namespace kelvane {
 
+// The output name that stands for standard output (-o -).
+inline constexpr std::string_view kStandardOutput = "-";
+
+// How a message names an output: "standard output", or its name quoted.
+std::string OutputName(const std::string& target);
+
+// Throws Error "cannot write TARGET: CAUSE".
+[[noreturn]] void ThrowCannotWrite(const std::string& target, const std::string& cause);
+
+// Makes the folder dir and the folders above it that do not exist yet. Throws Error
+// "cannot make the output folder DIR: CAUSE".
+void MakeOutputFolder(const std::string& dir);
+
+// Where an output goes and what it may replace. An output never replaces a folder, a
+// device, a FIFO or a file that may not be written; nor, unless force is set, a file
+// that KeptFileKind names (a picture, a header that Kelvane did not write). A
+// symbolic link is written through: the regular file it leads to is replaced, in its own
+// folder, and the link stays; a link that leads nowhere or to anything else fails.
+// Standard output gets the output once it is whole, and nothing when the writing fails.
 class WholeFileWriter {
  public:
   // worker: which of the workers that InstallInterruptCleanup was told of writes
-  // through this writer; no two live writers share one.
-  explicit WholeFileWriter(int worker = 0) : worker_(worker) {}
+  // through this writer; no two live writers share one. force: --force.
+  explicit WholeFileWriter(int worker = 0, bool force = false) : worker_(worker), force_(force) {}
   ~WholeFileWriter();  // removes the private folder
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   // Writes target with save, a writer of a file by name (SaveANI, SaveBMP, a format's
-  // writer), through a file in the private folder. An existing target that may not be
-  // written fails as it would for the writer. Throws Error "cannot write TARGET: CAUSE",
+  // writer), through a file in the private folder, or, for standard output, in one in
+  // the folder of temporary files ($TMPDIR, else /tmp). An existing target that may not
+  // be written fails as it would for the writer, and one that must be kept fails with
+  // "its output TARGET is KIND; not replaced (--force replaces it)". Throws Error "cannot write TARGET: CAUSE",
   // the cause in words ("Permission denied", "No such folder", "Disk full", ...); a
   // PictureFileError's cause is told as the other writers' causes are.
   void Write(const std::string& target, const std::function<void(const std::string&)>& save);
@@ -39,12 +64,16 @@ class WholeFileWriter {
   void Write(const std::string& target, std::span<const std::uint8_t> bytes, const std::string& short_write);
 
  private:
-  // The private folder inside target's folder, made on first use there, after the
-  // folders of dead runs there are removed.
-  const std::string& StagingFor(const std::string& target);
+  // The private folder inside parent, made on first use there, after the folders of
+  // dead runs there are removed. Failures are told of target.
+  const std::string& StagingIn(const std::string& parent, const std::string& target);
+  // Where target's output is staged: its folder, or for standard output the folder of
+  // temporary files.
+  const std::string& StagingFor(const std::string& file, const std::string& target);
   void RemoveStaging();
 
   int worker_ = 0;
+  bool force_ = false;
   std::string staging_parent_;  // the folder that staging_ is in
   std::string staging_;         // empty while there is none
   int staging_lock_ = -1;       // staging_ opened and locked while it exists

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <cstring>
 #include <new>
 
@@ -44,6 +46,13 @@ int AppendBytes(spng_ctx*, void* user, void* data, std::size_t length) {
 
 [[noreturn]] void EncodeFailed(int error) { throw Error(std::string("PNG encoding failed: ") + spng_strerror(error)); }
 
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr char kSoftwareKeyword[] = "Software";
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
@@ -58,6 +67,15 @@ std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
   if (int e = spng_set_ihdr(ctx, &ihdr)) EncodeFailed(e);
+  // The mark by which a later run knows the file for its own output, which it may
+  // replace, and not a picture someone made elsewhere.
+  spng_text software{};
+  std::memcpy(software.keyword, kSoftwareKeyword, sizeof kSoftwareKeyword);
+  software.type = SPNG_TEXT;
+  std::string text(kPngSoftware);
+  software.length = text.size();
+  software.text = text.data();
+  if (int e = spng_set_text(ctx, &software, 1)) EncodeFailed(e);
   // Rows are given one at a time, so memory holds one row of RGB and the file.
   if (int e = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
     EncodeFailed(e);
@@ -84,17 +102,45 @@ void WritePng(const std::string& name, const FullPicture& picture) {
   // is not ours to remove.
   struct stat st {};
   const bool regular = ::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode);
+  // The cause goes with the failure, so that a full disk or a file-size limit is told as
+  // the other writers tell it; a write that puts nothing without a reason is a full disk.
+  int err = 0;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
     done += std::size_t(n);
   }
-  if (!file.Close() || done != bytes.size()) {
+  if (!file.Close() && err == 0) err = errno;
+  if (err != 0 || done != bytes.size()) {
     if (regular) ::unlink(name.c_str());
-    throw StreamWriteError();
+    throw StreamWriteError(err);
   }
+}
+
+bool IsKelvanePng(std::span<const std::uint8_t> head) {
+  if (head.size() < sizeof kSignature || !std::equal(std::begin(kSignature), std::end(kSignature), head.begin())) {
+    return false;
+  }
+  // Chunks: a 4-byte length, a 4-byte type, the data and a 4-byte CRC. The mark is
+  // written before the picture data, so the search ends at the first IDAT.
+  std::size_t at = sizeof kSignature;
+  while (head.size() - at >= 8) {
+    const std::uint32_t length = BigEndian32(&head[at]);
+    const std::string_view type(reinterpret_cast<const char*>(&head[at + 4]), 4);
+    if (type == "IDAT" || length > head.size() - at - 8 || head.size() - at - 8 - length < 4) return false;
+    if (type == "tEXt") {
+      const std::string_view data(reinterpret_cast<const char*>(&head[at + 8]), length);
+      const std::string_view keyword(kSoftwareKeyword, sizeof kSoftwareKeyword);  // with its NUL
+      if (data.starts_with(keyword) && data.substr(keyword.size()) == kPngSoftware) return true;
+    }
+    at += 8 + std::size_t(length) + 4;
+  }
+  return false;
 }
 
 }  // namespace kelvane

@@ -61,6 +61,10 @@ bool Taken(std::string_view name) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// How the first line of every header written here ends, after "/* NAME: W x H".
+constexpr std::string_view kFirstLineEnd =
+    " pixels, RGB565 (red in bits 15-11, green in 10-5, blue in 4-0), rows from the top.";
+
 }  // namespace
 
 std::string CArrayName(std::string_view path) {
@@ -72,6 +76,11 @@ std::string CArrayName(std::string_view path) {
   if (IsDigit(name[0])) name.insert(name.begin(), '_');
   if (Taken(name)) name += '_';
   return name;
+}
+
+bool IsCHeaderFirstLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return StartsWith(line, "/* ") && EndsWith(line, kFirstLineEnd);
 }
 
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order) {
@@ -90,8 +99,7 @@ void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrd
   const bool big = order == ByteOrder::Big;
 
   ByteOutputFile file(path);
-  file.Write("/* " + name + ": " + width + " x " + height +
-             " pixels, RGB565 (red in bits 15-11, green in 10-5, blue in 4-0), rows from the top.\n" +
+  file.Write("/* " + name + ": " + width + " x " + height + std::string(kFirstLineEnd) + "\n" +
              (big ? " * Each word's bytes are swapped: on a little-endian processor the array's memory\n"
                     " * holds the words high byte first, as many display controllers take them.\n"
                   : " * On a little-endian processor the array's memory holds the words low byte first.\n") +

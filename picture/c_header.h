@@ -28,6 +28,11 @@ std::string CArrayName(std::string_view path);
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order,
                   const std::string& name);
 
+// True when line, a file's first line without its line end, is the first line of a
+// header written here ("/* NAME: W x H pixels, RGB565 ..."): a file that a later run may
+// replace.
+bool IsCHeaderFirstLine(std::string_view line);
+
 // The same, the array named CArrayName(path).
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order);
 

@@ -73,7 +73,11 @@ void WriteRaw(const FullPicture& picture, const std::string& path, const FormatS
 
 // C header: written only.
 void WriteC(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
-  WriteCHeader(WordsOf(picture, settings), path, settings.order);
+  if (settings.c_name.empty()) {
+    WriteCHeader(WordsOf(picture, settings), path, settings.order);
+  } else {
+    WriteCHeader(WordsOf(picture, settings), path, settings.order, settings.c_name);
+  }
 }
 
 // The pictures people have, through their fields' libraries; alpha over the background.

@@ -26,6 +26,7 @@ struct FormatSettings {
   ByteOrder order = ByteOrder::Little;  // of raw RGB565 files and C headers
   bool dither = false;                  // Floyd-Steinberg instead of truncation to RGB565
   TColor background = 0;                // what alpha is composited over (PNG, GIF, WebP)
+  std::string c_name = {};              // a C header's identifier; empty: from the file's name
 };
 
 // A picture read at its full size. cut_short: the file ended before its pixel data did;

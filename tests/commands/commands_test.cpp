@@ -1021,27 +1021,45 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
   QCOMPARE(Texts(boxes), QStringList{"Done !"});
 
   const RunResult run = RunConvert(by_converter.path(), {"--to", to.toStdString(), "."});
-  // Nothing on standard error but the note on pictures whose data ends early, which the
-  // window converts without a word.
+  // Nothing on standard error but the notes on pictures whose data ends early or that an
+  // ANI file holds only in part, which the window converts without a word, and the
+  // failures of pictures without pixels: the window writes them as files of 0 bytes, the
+  // converter writes nothing.
+  QStringList empty;
   for (const QString& line : QString::fromStdString(run.err).split('\n', Qt::SkipEmptyParts)) {
-    QVERIFY2(line.endsWith(": warning: the picture's data ends early; the rest is black"), qPrintable(line));
+    if (line.endsWith(": the picture has no pixels")) {
+      empty << line.section(": ", 1, 1).mid(2);
+      continue;
+    }
+    QVERIFY2(line.endsWith(": warning: the picture's data ends early; the rest is black") ||
+                 line.contains(": warning: an ANI file holds at most 255 x 255 pixels; "),
+             qPrintable(line));
   }
-  QCOMPARE(run.status, 0);
+  QCOMPARE(run.status, empty.isEmpty() ? 0 : 1);
   // One line "./SOURCE -> ./TARGET" per file converted, in the order of conversion.
   QStringList converted;
   for (const QString& line : QString::fromStdString(run.out).split('\n', Qt::SkipEmptyParts)) {
     converted << line.section(" -> ", 0, 0).mid(2);
   }
-  QCOMPARE(converted, listed);
+  QStringList written = listed;
+  for (const QString& name : empty) written.removeOne(name);
+  QCOMPARE(converted, written);
 
   const Names names = NamesIn(by_window.path());
-  QCOMPARE(Listed(NamesIn(by_converter.path())), Listed(names));
   const auto is_hidden = [](const auto& file) { return file.first.starts_with('.'); };
   const int hidden = int(std::count_if(files.begin(), files.end(), is_hidden));
   QCOMPARE(int(names.size()), 2 * int(files.size()) - hidden);
+  int empty_outputs = 0;
   for (const std::string& name : names) {
+    if (!FileExists(by_converter / name)) {
+      QVERIFY2(ReadBytes(by_window / name).empty(), name.c_str());
+      ++empty_outputs;
+      continue;
+    }
     QVERIFY2(ReadBytes(by_window / name) == ReadBytes(by_converter / name), name.c_str());
   }
+  QCOMPARE(empty_outputs, int(empty.size()));
+  QCOMPARE(int(NamesIn(by_converter.path()).size()), int(names.size()) - empty_outputs);
 }
 
 // After a batch the picture on show is still the loaded one: a save writes it, and the

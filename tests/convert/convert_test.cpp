@@ -269,14 +269,19 @@ std::vector<Row> Rows() {
        .files = {{"PIC.BMP", kBmp}, {"scan", kBmp}, {"a.b.bmp", kBmp}},
        .args = {"--to", "ani", "-q", "PIC.BMP", "scan", "a.b.bmp"},
        .after = {{"PIC.ani", kBmpAsAni}, {"scan.ani", kBmpAsAni}, {"a.b.ani", kBmpAsAni}}},
+      // The window's 0-byte round trip is not the converter's: no output is empty.
       {.what = "empty_ani_to_empty_bmp",
        .files = {{"empty.ani", {}}},
        .args = {"--to", "bmp", "-q", "empty.ani"},
-       .after = {{"empty.bmp", Bytes{}}}},
+       .status = 1,
+       .err = {"kelvane-convert: empty.ani: cannot write empty.bmp: the picture has no pixels"},
+       .after = {{"empty.bmp", std::nullopt}}},
       {.what = "empty_bmp_to_empty_ani",
        .files = {{"empty.bmp", {}}},
        .args = {"--to", "ani", "-q", "empty.bmp"},
-       .after = {{"empty.ani", Bytes{}}}},
+       .status = 1,
+       .err = {"kelvane-convert: empty.bmp: cannot write empty.ani: the picture has no pixels"},
+       .after = {{"empty.ani", std::nullopt}}},
       {.what = "bmp_failures_do_not_stop_the_batch",
        .files = {{"notbmp.bmp", Text("this is no bitmap file")},
                  {"short.bmp", Text("BM12345678")},  // ends inside the file header
@@ -313,19 +318,19 @@ std::vector<Row> Rows() {
       // A failing output is named with what went wrong, under its source's name.
       {.what = "missing_output_folder_ani",
        .files = {{"pic.bmp", kBmp}},
-       .args = {"--to", "ani", "--output-dir", "nowhere", "pic.bmp"},
+       .args = {"--to", "ani", "-o", "nowhere/pic.ani", "pic.bmp"},
        .status = 1,
        .err = {"kelvane-convert: pic.bmp: cannot write nowhere/pic.ani: No such folder"}},
       {.what = "missing_output_folder_bmp",
        .files = {{"pic.ani", kAni}},
-       .args = {"--to", "bmp", "--output-dir", "nowhere", "pic.ani"},
+       .args = {"--to", "bmp", "-o", "nowhere/pic.bmp", "pic.ani"},
        .status = 1,
        .err = {"kelvane-convert: pic.ani: cannot write nowhere/pic.bmp: No such folder"}},
       {.what = "output_folder_is_a_file",
        .files = {{"pic.bmp", kBmp}, {"out", kOld}},
        .args = {"--to", "ani", "--output-dir", "out", "pic.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: pic.bmp: cannot write out/pic.ani: A part of the path is not a folder"},
+       .err = {"kelvane-convert: cannot make the output folder out: out is a file"},
        .after = {{"out", kOld}}},
       {.what = "output_name_too_long_ani",
        .files = {{"pic.bmp", kBmp}},
@@ -570,11 +575,15 @@ std::vector<Row> Rows() {
       {.what = "from_ani_reads_a_bmp_as_words",  // 51 words: not one whole row
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "rgb565", "--from", "ani", "-q", "pic.bmp"},
-       .after = {{"pic.raw", Bytes{}}}},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: cannot write pic.raw: the picture has no pixels"},
+       .after = {{"pic.raw", std::nullopt}}},
       {.what = "to_bmp_reads_a_bmp_named_ani_as_words",  // as it always has: 51 words, no whole row
        .files = {{"pic.ani", kBmp}},
        .args = {"--to", "bmp", "-q", "-o", "out.bmp", "pic.ani"},
-       .after = {{"out.bmp", Bytes{}}}},
+       .status = 1,
+       .err = {"kelvane-convert: pic.ani: cannot write out.bmp: the picture has no pixels"},
+       .after = {{"out.bmp", std::nullopt}}},
       {.what = "ani_past_256_rows_at_full_size",
        .files = {{"tall.ani", Ani(AniWords(128 * 300 + 7))}},
        .args = {"--to", "rgb565", "--byte-order", "big", "-q", "tall.ani"},
@@ -606,11 +615,11 @@ std::vector<Row> Rows() {
        .files = {{"empty.ani", {}}, {"empty.h", kOld}},
        .args = {"--to", "c", "empty.ani"},
        .status = 1,
-       .err = {"kelvane-convert: empty.ani: cannot write empty.h: the picture has no pixels, and C has no empty arrays"},
+       .err = {"kelvane-convert: empty.ani: cannot write empty.h: the picture has no pixels"},
        .after = {{"empty.h", kOld}}},
       {.what = "missing_output_folder_rgb565",
        .files = {{"pic.bmp", kBmp}},
-       .args = {"--to", "rgb565", "--output-dir", "nowhere", "pic.bmp"},
+       .args = {"--to", "rgb565", "-o", "nowhere/pic.raw", "pic.bmp"},
        .status = 1,
        .err = {"kelvane-convert: pic.bmp: cannot write nowhere/pic.raw: No such folder"}},
       {.what = "bmp_cut_short_to_rgb565_with_a_warning",
@@ -743,7 +752,7 @@ std::vector<Row> Rows() {
 
       {.what = "control_characters_in_output_name",
        .files = {{"pic.bmp", kBmp}},
-       .args = {"--to", "ani", "--output-dir", "no\x1b[2Jwhere", "pic.bmp"},
+       .args = {"--to", "ani", "-o", "no\x1b[2Jwhere/pic.ani", "pic.bmp"},
        .status = 1,
        .err = {"kelvane-convert: pic.bmp: cannot write $'no\\033[2Jwhere/pic.ani': No such folder"}},
   };
@@ -803,8 +812,9 @@ TEST(ConvertFolder, NamesThatCannotBeFollowedFailAsNamedFilesDo) {
     ASSERT_EQ(::mkfifo((dir / ("pics/pipe" + c.ext)).c_str(), 0666), 0);
 
     const RunResult by_folder = RunConvert(dir.path(), {"--to", c.to, "pics"}, {.timeout_seconds = 20});
+    // --force: the BMP that the first run wrote is replaced as well.
     const RunResult by_name = RunConvert(dir.path(),
-                                         {"--to", c.to, "pics/dangling" + c.ext, "pics/good" + c.ext,
+                                         {"--to", c.to, "--force", "pics/dangling" + c.ext, "pics/good" + c.ext,
                                           "pics/loop" + c.ext, "pics/pipe" + c.ext},
                                          {.timeout_seconds = 20});
 
@@ -930,7 +940,7 @@ TEST(ConvertWrite, FailingWriteLeavesTargetAsItWas) {
         WriteBytes(dir / d.source, d.source_bytes);
         if (target_exists) WriteBytes(dir / d.target, kOld);
 
-        const RunResult result = RunConvert(dir.path(), {"--to", d.to, d.source},
+        const RunResult result = RunConvert(dir.path(), {"--to", d.to, "--force", d.source},
                                             {.max_file_bytes = kWriteLimit, .ignore_file_size_signal = ignored});
 
         EXPECT_EQ(result.signal, 0);
@@ -1186,7 +1196,7 @@ void ExpectWorkersAsTheRunInTurn(const std::vector<std::string>& options) {
     ExpectNoHiddenFiles(dir, files);
   }
   EXPECT_EQ(runs[0].status, 1);
-  EXPECT_EQ(std::count(runs[0].err.begin(), runs[0].err.end(), '\n'), 16);  // 8 failures, 8 warnings
+  EXPECT_EQ(std::count(runs[0].err.begin(), runs[0].err.end(), '\n'), 24);  // 8 failures, 8 warnings, 8 empty
   for (std::size_t i = 1; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].status, runs[0].status);
     EXPECT_EQ(runs[i].out, runs[0].out);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "bmp_variants.h"
 #include "conversion.h"
+#include "picture_store.h"
 #include "run_convert.h"
 #include "test_support.h"
 
@@ -53,13 +55,37 @@ struct Expected {
   bool written = false;
 };
 
+// The width and height a BMP file's info header gives: 16-bit in a core header of 12
+// bytes, else 32-bit, a negative height meaning rows stored top to bottom.
+std::pair<int, int> BmpSize(const Bytes& bmp) {
+  const auto at = [&bmp](std::size_t i, int size) {
+    std::uint32_t v = 0;
+    for (int b = size - 1; b >= 0; --b) v = v << 8 | bmp[i + std::size_t(b)];
+    return v;
+  };
+  if (at(14, 4) == 12) return {int(at(18, 2)), int(at(20, 2))};
+  return {int(at(18, 4)), std::abs(std::int32_t(at(22, 4)))};
+}
+
 Expected ByTheStore(const TempDir& dir, const Source& source, Direction direction) {
   const std::string target = OutputName(source.name, direction);
   const std::string expected = dir / ("expected-" + target);
   try {
     const bool cut_short = LoadSource(dir / source.name, direction);
+    // The window writes an empty picture as a file of 0 bytes; the converter writes none.
+    if (ImageWidth == 0 || ImageHeight == 0) {
+      return {"kelvane-convert: " + source.name + ": cannot write " + target + ": the picture has no pixels", {}, false};
+    }
     SaveTarget(expected, direction);
     std::string line = source.name + " -> " + target;
+    if (direction == Direction::BmpToAni) {
+      const auto [width, height] = BmpSize(source.bytes);
+      if (width > 255 || height > 255) {
+        line = "kelvane-convert: " + source.name + ": warning: an ANI file holds at most 255 x 255 pixels; only the " +
+               "top-left " + std::to_string(ImageWidth) + " x " + std::to_string(ImageHeight) + " of its " +
+               std::to_string(width) + " x " + std::to_string(height) + " are kept\n" + line;
+      }
+    }
     if (cut_short) line = "kelvane-convert: " + source.name + ": warning: the picture's data ends early; the rest is black\n" + line;
     return {line, ReadBytes(expected), true};
   } catch (const std::exception& e) {

@@ -1,0 +1,62 @@
+#include "existing_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "c_header.h"
+#include "file_names.h"
+#include "picture_formats.h"
+#include "png_writer.h"
+
+namespace kelvane {
+
+namespace {
+
+// Enough of a file for its format, the mark of a PNG file written here (which comes
+// right after its header) and a header's first line.
+constexpr std::size_t kHeadBytes = 4096;
+
+// The name a message gives a format's pictures.
+std::string PictureName(const FileFormat& format) {
+  if (format.id == FormatId::Webp) return "WebP";
+  return UpperCase(std::string(format.name));
+}
+
+}  // namespace
+
+std::string KeptFileKind(const std::string& path) {
+  std::array<std::uint8_t, kHeadBytes> buffer{};
+  std::size_t got = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "a file Kelvane cannot read";
+  while (got < buffer.size()) {
+    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+    if (n == 0) break;
+    if (n < 0) {
+      ::close(fd);
+      return "a file Kelvane cannot read";
+    }
+    got += std::size_t(n);
+  }
+  ::close(fd);
+  const std::span<const std::uint8_t> head = std::span(buffer).first(got);
+
+  if (const FileFormat* format = FormatOfHead(head.first(std::min(got, kRecogniseBytes)))) {
+    if (format->id == FormatId::Png && IsKelvanePng(head)) return "";
+    if (format->id == FormatId::Png) return "a PNG picture that Kelvane did not write";
+    return "a " + PictureName(*format) + " picture";
+  }
+  if (UpperCase(ExtractFileExt(path)) == ".H" && got > 0) {
+    const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+    if (!IsCHeaderFirstLine(text.substr(0, text.find('\n')))) return "a header that Kelvane did not write";
+  }
+  return "";
+}
+
+}  // namespace kelvane

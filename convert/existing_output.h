@@ -1,0 +1,18 @@
+#pragma once
+// Which existing files an output may replace without --force: its own earlier outputs,
+// so that a build step can run again, and files that hold nothing of value to anyone,
+// but not a picture or a header that someone made.
+
+#include <string>
+
+namespace kelvane {
+
+// What the file at path is, in words, when an output must not replace it without
+// --force: "a BMP picture", "a PNG picture that Kelvane did not write", "a header that
+// Kelvane did not write", "a file Kelvane cannot read". "" when it may be replaced:
+// a file that no reader recognises by its first bytes (an ANI or raw file), a PNG file
+// with Kelvane's "Software" mark, a ".h" file (any case) that is empty or whose first
+// line is the one Kelvane writes.
+std::string KeptFileKind(const std::string& path);
+
+}  // namespace kelvane
