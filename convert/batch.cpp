@@ -30,7 +30,7 @@ Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   try {
     return {Outcome::Kind::Converted, "", ConvertJob(job, buffers, writer)};
   } catch (const std::exception& e) {
-    return {Outcome::Kind::Failed, e.what()};
+    return {Outcome::Kind::Failed, FailureText(e, job.source)};
   }
 }
 
