@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ani_file.h"
@@ -201,17 +203,22 @@ TEST(PictureFormatsTest, AniAtFullSize) {
 }
 
 // An ANI file holds the top-left 255 x 255 pixels of a larger picture, as the window
-// keeps them of a BMP file.
+// keeps them of a BMP file: too wide, too tall, or both.
 TEST(PictureFormatsTest, AniKeepsTheWindowsCorner) {
   TempDir dir;
-  const FullPicture picture = test::Gradient(300, 270);
-  FormatOf(FormatId::Ani).write(picture, dir / "p.ani", FormatSettings{});
-  const test::Bytes bytes = test::ReadBytes(dir / "p.ani");
-  ASSERT_EQ(bytes.size(), 2u * 255 * 255);
-  for (int y = 0; y < 255; y += 127) {
-    for (int x = 0; x < 255; x += 127) {
-      const std::size_t i = 2 * (std::size_t(y) * 255 + std::size_t(x));
-      EXPECT_EQ(bytes[i] | bytes[i + 1] << 8, WordOfColor(picture.At(x, y))) << x << "," << y;
+  for (const auto& [width, height] : {std::pair{300, 270}, {300, 20}, {20, 300}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const FullPicture picture = test::Gradient(width, height);
+    FormatOf(FormatId::Ani).write(picture, dir / "p.ani", FormatSettings{});
+    const test::Bytes bytes = test::ReadBytes(dir / "p.ani");
+    const int kept_width = std::min(width, 255);
+    const int kept_height = std::min(height, 255);
+    ASSERT_EQ(bytes.size(), 2u * std::size_t(kept_width) * std::size_t(kept_height));
+    for (int y = 0; y < kept_height; ++y) {
+      for (int x = 0; x < kept_width; ++x) {
+        const std::size_t i = 2 * (std::size_t(y) * std::size_t(kept_width) + std::size_t(x));
+        ASSERT_EQ(bytes[i] | bytes[i + 1] << 8, WordOfColor(picture.At(x, y))) << x << "," << y;
+      }
     }
   }
 }
