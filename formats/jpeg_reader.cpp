@@ -20,7 +20,8 @@ namespace kelvane {
 
 namespace {
 
-// A progressive file may hold any number of scans, each a pass over the whole picture:
+// A progressive file may hold any number of scans, each a pass over the whole picture
+// (bench/formats/jpeg_scans.sh counts and times them):
 // thousands of tiny ones would keep the decoder busy for minutes. Real files have 10 or
 // fewer (cjpeg -progressive and jpegtran -progressive write 10 in colour and 6 in grey,
 // as libjpeg's simple progression does for every program built on it), and cjpeg's and
