@@ -26,8 +26,12 @@ struct Outcome {
 
 Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
-  if (job.own_output) return {Outcome::Kind::Skipped, ""};
   try {
+    // A missing source fails for every target, also where its output would be itself.
+    if (job.own_output) {
+      CheckSourceExists(job.source);
+      return {Outcome::Kind::Skipped, ""};
+    }
     return {Outcome::Kind::Converted, "", ConvertJob(job, buffers, writer)};
   } catch (const std::exception& e) {
     return {Outcome::Kind::Failed, FailureText(e, job.source)};

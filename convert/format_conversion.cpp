@@ -63,10 +63,14 @@ std::string FolderMask(const Conversion& conversion) {
   return mask;
 }
 
-bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+void CheckSourceExists(const std::string& source) {
   // Every reader would say it in its own words; a missing file reads the same for all.
   struct stat st {};
-  if (::stat(job.source.c_str(), &st) != 0 && errno == ENOENT) throw Error("File not found");
+  if (::stat(source.c_str(), &st) != 0 && errno == ENOENT) throw Error("File not found");
+}
+
+bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  CheckSourceExists(job.source);
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
   const FileFormat& source = SourceFormatOf(conversion, job.source);

@@ -25,6 +25,9 @@ const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string
 // format recognised without --from.
 std::string FolderMask(const Conversion& conversion);
 
+// Throws Error "File not found" when source does not exist (or is a dangling link).
+void CheckSourceExists(const std::string& source);
+
 // What a job's failure says after the source's name: its text, less the "Cannot read
 // NAME: " or "Cannot open file NAME" by which a reader names the source too.
 std::string FailureText(const std::exception& failure, const std::string& source);

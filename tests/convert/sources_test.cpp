@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture_files.h"
@@ -250,6 +251,17 @@ TEST(ConvertOptions, NamesInAnyLetterCase) {
   const RunResult gif = RunConvert("/", {"--to", "GIF", "pic.bmp"});
   EXPECT_EQ(gif.status, 2);
   EXPECT_TRUE(gif.err.starts_with("kelvane-convert: --to takes ani, bmp, rgb565, c, png, not 'GIF'\n")) << gif.err;
+}
+
+// A missing source fails as such also where its output would have been itself, which a
+// file that exists is skipped for with a warning.
+TEST(ConvertSources, MissingWhereTheOutputWouldBeItself) {
+  TempDir dir;
+  for (const auto& [to, name] : {std::pair{"bmp", "gone.bmp"}, {"ani", "gone.ani"}, {"rgb565", "gone.raw"}}) {
+    const RunResult run = RunConvert(dir.path(), {"--to", to, name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err, "kelvane-convert: " + std::string(name) + ": File not found\n");
+  }
 }
 
 TEST(ConvertOptions, WidthIsForRawAndAniSources) {
