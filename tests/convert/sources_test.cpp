@@ -3,6 +3,7 @@
 // how it says why a source cannot be read.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -262,6 +263,15 @@ TEST(ConvertSources, MissingWhereTheOutputWouldBeItself) {
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_EQ(run.err, "kelvane-convert: " + std::string(name) + ": File not found\n");
   }
+}
+
+// The BMP reader's "Cannot open file NAME" does not repeat the name after it.
+TEST(ConvertSources, NotOpenedNamesTheFileOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "p.bmp").c_str(), 0666), 0);
+  const RunResult run = RunConvert(dir.path(), {"--to", "ani", "p.bmp"}, {.timeout_seconds = 20});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kelvane-convert: p.bmp: Cannot open the file\n");
 }
 
 TEST(ConvertOptions, WidthIsForRawAndAniSources) {
