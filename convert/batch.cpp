@@ -27,13 +27,17 @@ struct Outcome {
 
 Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
-  if (job.own_output) return {Outcome::Kind::Skipped, "warning: the output would be the input itself; skipped"};
-  if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
   try {
+    // A missing source fails for every target, also where its output would be itself.
+    if (job.own_output) {
+      CheckSourceExists(job.source);
+      return {Outcome::Kind::Skipped, "warning: the output would be the input itself; skipped"};
+    }
+    if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
     const Converted converted = ConvertJob(job, buffers, writer);
     return {Outcome::Kind::Converted, "", converted.cut_short, converted.warning};
   } catch (const std::exception& e) {
-    return {Outcome::Kind::Failed, e.what()};
+    return {Outcome::Kind::Failed, FailureText(e, job.source)};
   }
 }
 

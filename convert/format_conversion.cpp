@@ -1,8 +1,14 @@
 #include "format_conversion.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <mutex>
 
 #include "bmp_file.h"
+#include "errors.h"
+#include "picture_file_error.h"
+#include "picture_format_error.h"
 #include "picture_store.h"
 
 namespace kelvane {
@@ -13,18 +19,38 @@ Direction DirectionTo(const FileFormat& target) {
   return target.id == FormatId::Bmp ? Direction::AniToBmp : Direction::BmpToAni;
 }
 
+// Why a source is no picture: what is read by content, and how an ANI file, which has no
+// mark of its own, is read instead.
+std::string NotAPicture(bool empty) {
+  std::string known;
+  for (const FileFormat& format : FileFormats()) {
+    if (format.recognise == nullptr || format.read == nullptr) continue;
+    if (!known.empty()) known += ", ";
+    known += format.name;
+  }
+  return std::string(empty ? "the file is empty: " : "") + "not a picture Kelvane reads (" + known +
+         " by their first bytes; ani by a name ending in .ani, or with --from ani)";
+}
+
 }  // namespace
 
 const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
   if (conversion.from != nullptr) return *conversion.from;
-  if (conversion.to->through_store) {
-    // The pictures of other programs are known by their first bytes; any other file is
-    // read as --to ani and --to bmp always read it, whatever it holds.
-    const FileFormat* recognised = RecogniseFile(source);
-    if (recognised != nullptr && !recognised->through_store) return *recognised;
-    return SourceFormat(DirectionTo(*conversion.to));
+  const SourceRecognition recognition = RecogniseSource(source);
+  const FileFormat* format = recognition.format;
+  // The window's ANI-to-BMP batch loads every file named ".ani" as ANI; --to bmp reads
+  // a BMP so named the same way.
+  if (format != nullptr && format->id == FormatId::Bmp && conversion.to->id == FormatId::Bmp &&
+      StoreFormatOfName(source) == &FormatOf(FormatId::Ani)) {
+    return FormatOf(FormatId::Ani);
   }
-  return FormatOfContent(source);
+  if (format != nullptr) return *format;
+  // A file that cannot be looked into is left to the reader it always had, which says
+  // why it cannot be read.
+  if (!recognition.looked_into) {
+    return conversion.to->through_store ? SourceFormat(DirectionTo(*conversion.to)) : FormatOf(FormatId::Ani);
+  }
+  throw Error(NotAPicture(recognition.empty));
 }
 
 std::string FolderMask(const Conversion& conversion) {
@@ -39,12 +65,20 @@ std::string FolderMask(const Conversion& conversion) {
   return mask;
 }
 
+void CheckSourceExists(const std::string& source) {
+  // Every reader would say it in its own words; a missing file reads the same for all.
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0 && errno == ENOENT) throw Error("File not found");
+}
+
 Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  CheckSourceExists(job.source);
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
   const FileFormat& source = SourceFormatOf(conversion, job.source);
   const FormatSettings& settings = conversion.settings;
-  if (source.through_store && target.through_store) {
+  // An ANI source of a width the user gives is read at its full size, as raw words are.
+  if (source.through_store && target.through_store && settings.width == 0) {
     if (!settings.dither && source.id != target.id) return ConvertStreamed(job, DirectionTo(target), buffers, writer);
     // The picture store is the process's one picture: workers take it in turn.
     static std::mutex store;
@@ -74,6 +108,20 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   RefuseEmpty(job, read.picture.width, read.picture.height);
   writer.Write(job.target, [&](const std::string& path) { target.write(read.picture, path, settings); });
   return {read.cut_short, target.id == FormatId::Ani ? AniCropWarning(read.picture.width, read.picture.height) : ""};
+}
+
+std::string FailureText(const std::exception& failure, const std::string& source) {
+  if (const auto* e = dynamic_cast<const PictureFormatError*>(&failure); e != nullptr && e->file() == source) {
+    return e->reason();
+  }
+  if (const auto* e = dynamic_cast<const PictureFileError*>(&failure);
+      e != nullptr && e->action() == PictureFileError::Action::Read && e->file() == source) {
+    return e->reason();
+  }
+  if (const auto* e = dynamic_cast<const FileOpenError*>(&failure); e != nullptr && e->file() == source) {
+    return "Cannot open the file";
+  }
+  return failure.what();
 }
 
 }  // namespace kelvane

@@ -41,8 +41,14 @@ std::string NamesOf(bool readers) {
   return names;
 }
 
+// Format names and byte orders are taken in any letter case: --to PNG is --to png.
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return text;
+}
+
 const FileFormat& TargetNamed(const std::string& name) {
-  const FileFormat* format = FormatNamed(name);
+  const FileFormat* format = FormatNamed(LowerCase(name));
   if (format == nullptr || format->write == nullptr) {
     throw UsageError("--to takes " + NamesOf(false) + ", not '" + name + "'");
   }
@@ -50,7 +56,7 @@ const FileFormat& TargetNamed(const std::string& name) {
 }
 
 const FileFormat& SourceNamed(const std::string& name) {
-  const FileFormat* format = FormatNamed(name);
+  const FileFormat* format = FormatNamed(LowerCase(name));
   if (format == nullptr || format->read == nullptr) {
     throw UsageError("--from takes " + NamesOf(true) + ", not '" + name + "'");
   }
@@ -58,8 +64,8 @@ const FileFormat& SourceNamed(const std::string& name) {
 }
 
 ByteOrder ByteOrderNamed(const std::string& name) {
-  if (name == "little") return ByteOrder::Little;
-  if (name == "big") return ByteOrder::Big;
+  if (LowerCase(name) == "little") return ByteOrder::Little;
+  if (LowerCase(name) == "big") return ByteOrder::Big;
   throw UsageError("--byte-order takes little or big, not '" + name + "'");
 }
 
@@ -180,7 +186,11 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   if (raw_source && conversion.settings.width == 0) {
     throw UsageError("--from " + std::string(conversion.from->name) + " needs --width: its files hold no size");
   }
-  if (!raw_source && conversion.settings.width != 0) throw UsageError("--width is only for --from rgb565");
+  // An ANI file holds no width either: rows of 128 words unless --width says otherwise.
+  const bool ani_source = conversion.from != nullptr && conversion.from->id == FormatId::Ani;
+  if (!raw_source && !ani_source && conversion.settings.width != 0) {
+    throw UsageError("--width is only for --from rgb565 and --from ani");
+  }
   if (byte_order_given && !HasByteOrder(conversion.to) && !HasByteOrder(conversion.from)) {
     throw UsageError("--byte-order is only for --to rgb565, --to c and --from rgb565");
   }
@@ -222,15 +232,16 @@ std::string HelpText() {
          "\n"
          "Each FILE is written beside it under the same name with the target's extension.\n"
          "Its first bytes say what it is, whatever its name: PNG, JPEG, GIF (its first\n"
-         "frame), WebP, or \"BM\" for BMP. Any other file is read as BMP for --to ani, and\n"
-         "every file but a PNG, JPEG, GIF or WebP one as ANI for --to bmp, as the window\n"
-         "reads them; for the other targets it is read as ANI, 128 pixels a row. --from\n"
-         "names the source format instead. An ANI file holds at most the top-left\n"
-         "255 x 255 pixels, as the window keeps them. A DIR converts the files in it whose\n"
-         "extension is the source format's (\".bmp\" for --to ani, \".ani\" for --to bmp,\n"
-         "those of all formats read for --to rgb565, c or png, that of --from if given;\n"
-         "any letter case) as the window lists them: hidden files (a leading dot) left\n"
-         "out, in name order ignoring letter case, without going into subfolders.\n"
+         "frame), WebP, or \"BM\" for BMP. ANI files have no mark: any other file is read\n"
+         "as ANI, 128 pixels a row, when its name ends in \".ani\" (any letter case), and\n"
+         "fails as no picture otherwise (--to bmp reads a BMP named \".ani\" as ANI too,\n"
+         "as the window does). --from names the source format instead (the names of\n"
+         "formats and byte orders in any letter case). An ANI file holds at most the\n"
+         "top-left 255 x 255 pixels, as the window keeps them. A DIR converts the files in\n"
+         "it whose extension is the source format's (\".bmp\" for --to ani, \".ani\" for\n"
+         "--to bmp, those of all formats read for --to rgb565, c or png, that of --from if\n"
+         "given; any letter case) as the window lists them: hidden files (a leading dot)\n"
+         "left out, in name order ignoring letter case, without going into subfolders.\n"
          "\n"
          "  --to ani|bmp|rgb565|c|png\n"
          "                         the format to write\n"
@@ -238,7 +249,8 @@ std::string HelpText() {
          "                         rgb565, png, jpeg, gif or webp\n"
          "      --background RRGGBB\n"
          "                         what transparent pixels show (default 000000)\n"
-         "      --width W          the width of raw RGB565 sources (for --from rgb565)\n"
+         "      --width W          the width of raw RGB565 sources (for --from rgb565),\n"
+         "                         or of ANI sources (--from ani; default 128)\n"
          "      --byte-order little|big\n"
          "                         of raw RGB565 files and C headers (default little; big\n"
          "                         puts each word's high byte first, as SPI displays\n"

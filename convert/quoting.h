@@ -1,8 +1,10 @@
 #pragma once
 // Names as the converter prints them: a name with a control character in it (a newline,
-// say) would split its line in two or move the terminal's cursor, so it is printed in
-// the shell's $'...' quoting, as coreutils prints such names; every other name is
-// printed as it is.
+// say, or a C1 character such as U+009B, which terminals take as the start of a
+// command, in UTF-8 or as a lone byte 0x9B) would split its line in two or move the
+// terminal's cursor, so it is printed in the shell's $'...' quoting, as coreutils
+// prints such names, each byte of a control character as an escape; every other name
+// is printed as it is.
 
 #include <string>
 #include <string_view>

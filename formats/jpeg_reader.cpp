@@ -20,10 +20,15 @@ namespace kelvane {
 
 namespace {
 
-// A progressive file may hold any number of scans, each a pass over the whole picture;
-// thousands of tiny ones would keep the decoder busy for minutes. Real files have about
-// ten. djpeg's -maxscans and TurboJPEG's scan limit guard the same way.
-constexpr int kMaxScans = 500;
+// A progressive file may hold any number of scans, each a pass over the whole picture:
+// thousands of tiny ones would keep the decoder busy for minutes. Real files have 10 or
+// fewer (cjpeg -progressive and jpegtran -progressive write 10 in colour and 6 in grey,
+// as libjpeg's simple progression does for every program built on it), and cjpeg's and
+// jpegtran's hand-written scan scripts hold at most 100 scans. More than 100 is no
+// picture any of these tools writes. At 100 the decoder does about 3.5 times the work of
+// a usual 10-scan file of the same size, at 500 about 16 times
+// (bench/formats/jpeg_scans.sh). djpeg's -maxscans guards the same way.
+constexpr int kMaxScans = 100;
 // The decoder's own memory beyond the output rows: a progressive picture keeps all its
 // coefficients (2 bytes a sample, three samples a pixel at most) plus a little.
 constexpr long kBaseMemory = 16L << 20;

@@ -1,17 +1,22 @@
 #include "picture_format_error.h"
 
+#include <utility>
+
 #include "bitmap.h"
 
 namespace kelvane {
 
+PictureFormatError::PictureFormatError(std::string name, std::string reason)
+    : Error("Cannot read " + name + ": " + reason), file_(std::move(name)), reason_(std::move(reason)) {}
+
 PictureFormatError PictureFormatError::NotValid(const std::string& name, const std::string& format,
                                             const std::string& what) {
-  return PictureFormatError("Cannot read " + name + ": not a valid " + format + " file: " + what);
+  return PictureFormatError(name, "not a valid " + format + " file: " + what);
 }
 
 PictureFormatError PictureFormatError::TooLarge(const std::string& name, const std::string& format, std::int64_t width,
                                             std::int64_t height) {
-  return PictureFormatError("Cannot read " + name + ": its " + format + " picture of " + std::to_string(width) + " x " +
+  return PictureFormatError(name, "its " + format + " picture of " + std::to_string(width) + " x " +
                           std::to_string(height) + " pixels is larger than " +
                           std::to_string(Bitmap::kMaxDimension) + " x " + std::to_string(Bitmap::kMaxDimension) +
                           " or " + std::to_string(Bitmap::kMaxPixels) + " pixels");

@@ -55,6 +55,9 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   SpngContext png;
   spng_ctx* ctx = png.get();
   spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);
+  // A damaged checksum fails the file, in ancillary chunks too: the library would drop
+  // such a chunk and go on, and a damaged tRNS or gAMA changes the picture.
+  if (int e = spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR)) throw fail(e);
   if (int e = spng_set_png_buffer(ctx, bytes.data(), bytes.size())) throw fail(e);
 
   spng_ihdr ihdr{};

@@ -52,8 +52,8 @@ void SaveANI(const std::string& name) {
   file.Close();
 }
 
-FullPicture ReadAniPicture(const std::string& name) {
-  return ColorsOf(ReadRawRgb565(name, kAniRowWords, ByteOrder::Little, PartRow::LeftOut));
+FullPicture ReadAniPicture(const std::string& name, int row_words) {
+  return ColorsOf(ReadRawRgb565(name, row_words, ByteOrder::Little, PartRow::LeftOut));
 }
 
 void WriteAniWords(const Rgb565Picture& words, const std::string& name) {

@@ -20,12 +20,13 @@ void LoadANI(const std::string& name);
 // Writes the store's extent, row by row, creating or emptying the file. Throws InOutError.
 void SaveANI(const std::string& name);
 
-// The converter's form, without the store: the file cut into rows of 128 words as
-// LoadANI cuts it, an incomplete last row left out, but every whole row, not only the
-// first 256 the store holds, up to 32,768 rows (the BMP reader's limit; a file of 8 MiB).
-// Throws PictureFileError naming the file: it cannot be read, is no regular file, has
-// an odd number of bytes (LoadANI fails there too) or more rows than that.
-FullPicture ReadAniPicture(const std::string& name);
+// The converter's form, without the store: the file cut into rows of row_words words
+// (128 as LoadANI cuts it, or the width the user gives), an incomplete last row left
+// out, but every whole row, not only the first 256 the store holds, up to 32,768 rows
+// (the BMP reader's limit; a file of 8 MiB at 128 words a row). Throws
+// PictureFileError naming the file: it cannot be read, is no regular file, has an odd
+// number of bytes (LoadANI fails there too) or more rows than that.
+FullPicture ReadAniPicture(const std::string& name, int row_words = kAniRowWords);
 
 // The picture's words (Rgb565Picture) as an ANI file: rows as wide as the picture,
 // little-endian, as SaveANI writes the store. Throws PictureFileError naming the file.

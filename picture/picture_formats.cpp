@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <optional>
 
 #include "ani_file.h"
 #include "bmp_file.h"
@@ -30,12 +32,15 @@ Rgb565Picture WordsOf(const FullPicture& picture, const FormatSettings& settings
   return settings.dither ? DitherToRgb565(picture) : TruncateToRgb565(picture);
 }
 
-// ANI: no mark of its own; every file that is no other format's is read as ANI.
+// ANI: no mark of its own; known by its name, or read when named with --from. Its rows
+// are 128 words unless the settings give a width.
 bool LoadAni(const std::string& path) {
   LoadANI(path);
   return false;
 }
-SourcePicture ReadAni(const std::string& path, const FormatSettings&) { return {ReadAniPicture(path), false}; }
+SourcePicture ReadAni(const std::string& path, const FormatSettings& settings) {
+  return {ReadAniPicture(path, settings.width != 0 ? settings.width : kAniRowWords), false};
+}
 // An ANI file holds what the window keeps of a picture: its top-left 255 x 255 pixels,
 // as LoadBMP keeps them, from whatever source.
 void WriteAni(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
@@ -131,29 +136,44 @@ const FileFormat* FormatOfHead(std::span<const std::uint8_t> head) {
   return nullptr;
 }
 
-const FileFormat* RecogniseFile(const std::string& path) {
-  std::array<std::uint8_t, kRecogniseBytes> head{};
-  std::size_t got = 0;
-  // No waiting on open, and only a regular file is looked into: a FIFO is left to its
-  // reader, which refuses it.
+namespace {
+
+// The first bytes of the regular file at path, as many as head holds; nullopt when it
+// cannot be opened or is no regular file. No waiting on open: a FIFO is left to its
+// reader, which refuses it.
+std::optional<std::size_t> ReadHead(const std::string& path, std::span<std::uint8_t> head) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-        if (n <= 0) break;
-        got += std::size_t(n);
-      }
+  if (fd < 0) return std::nullopt;
+  std::optional<std::size_t> got;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    got = 0;
+    while (*got < head.size()) {
+      const ssize_t n = ::read(fd, head.data() + *got, head.size() - *got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      *got += std::size_t(n);
     }
-    ::close(fd);
   }
-  return FormatOfHead(std::span(head).first(got));
+  ::close(fd);
+  return got;
 }
 
-const FileFormat& FormatOfContent(const std::string& path) {
-  const FileFormat* format = RecogniseFile(path);
-  return format != nullptr ? *format : FormatOf(FormatId::Ani);
+}  // namespace
+
+SourceRecognition RecogniseSource(const std::string& path) {
+  std::array<std::uint8_t, kRecogniseBytes> head{};
+  const std::optional<std::size_t> got = ReadHead(path, head);
+  SourceRecognition recognition;
+  recognition.looked_into = got.has_value();
+  recognition.empty = got == std::size_t{0};
+  if (got) recognition.format = FormatOfHead(std::span(head).first(*got));
+  // A file that no recogniser takes is ANI only by its name, as the window loads it:
+  // without that name it is text or another program's file, not a garbage picture.
+  if (recognition.format == nullptr && StoreFormatOfName(path) == &FormatOf(FormatId::Ani)) {
+    recognition.format = &FormatOf(FormatId::Ani);
+  }
+  return recognition;
 }
 
 FullPicture StorePicture() {

@@ -75,14 +75,16 @@ const FileFormat* StoreFormatOfName(std::string_view path);
 // The format whose recogniser takes head, or nullptr.
 const FileFormat* FormatOfHead(std::span<const std::uint8_t> head);
 
-// The format of the file at path by its first bytes, or nullptr when no recogniser
-// takes them or the file cannot be read.
-const FileFormat* RecogniseFile(const std::string& path);
-
-// The format of the file at path by its first bytes; ANI, whose files have no mark of
-// their own, when no recogniser takes them or the file cannot be read (its reader then
-// reports why).
-const FileFormat& FormatOfContent(const std::string& path);
+// What a source file is taken for by the converter, from its first bytes and its name.
+struct SourceRecognition {
+  // The format whose recogniser takes the first bytes; else ANI, whose files have no
+  // mark of their own, when the name ends in ".ani" in any letter case; else nullptr:
+  // no picture this program reads.
+  const FileFormat* format = nullptr;
+  bool looked_into = false;  // false: missing, not to be opened, or no regular file
+  bool empty = false;        // looked into and found to hold no byte
+};
+SourceRecognition RecogniseSource(const std::string& path);
 
 // The picture store's extent as a full picture.
 FullPicture StorePicture();

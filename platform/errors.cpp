@@ -16,7 +16,7 @@ std::string InOutError::MessageFor(int code) {
   }
 }
 
-FileOpenError::FileOpenError(const std::string& name) : Error("Cannot open file " + name) {}
+FileOpenError::FileOpenError(const std::string& name) : Error("Cannot open file " + name), file_(name) {}
 FileCreateError::FileCreateError(const std::string& name, int system_error)
     : Error("Cannot create file " + name, system_error) {}
 StreamReadError::StreamReadError() : Error("Stream read error") {}

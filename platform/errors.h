@@ -36,6 +36,10 @@ class InOutError : public Error {
 class FileOpenError : public Error {
  public:
   explicit FileOpenError(const std::string& name);
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 // "Cannot create file %s"

@@ -77,6 +77,17 @@ inline std::vector<std::uint8_t> RleCodes(int width, int height) {
   return codes;
 }
 
+// Run-length codes for a 300 x height picture whose rows but the last each hold a run
+// across column 255, the kept corner's edge: 200 pixels, then 100 more.
+inline std::vector<std::uint8_t> RunsAcross255(int height) {
+  std::vector<std::uint8_t> codes;
+  for (int y = 0; y < height - 1; ++y) {
+    codes.insert(codes.end(), {200, std::uint8_t(y * 2 + 1), 100, std::uint8_t(y * 2 + 2), 0, 0});
+  }
+  codes.insert(codes.end(), {10, 7, 0, 1});
+  return codes;
+}
+
 inline BmpBuilder Cut(BmpBuilder b, std::size_t keep) {
   b.pixels.resize(std::min(keep, b.pixels.size()));
   return b;
@@ -109,6 +120,7 @@ inline std::vector<BmpVariant> BmpVariants() {
       {"rle8", Rle(8, 40, 12, RleCodes(40, 12))},
       {"rle4", Rle(4, 40, 12, RleCodes(40, 12))},
       {"rle8-300-wide", Rle(8, 300, 6, RleCodes(300, 6))},
+      {"rle8-runs-across-255", Rle(8, 300, 4, RunsAcross255(4))},
       {"rle8-cut-short", Rle(8, 40, 12, Cut(Rle(8, 40, 12, RleCodes(40, 12)), 30).pixels)},
       {"24-bit-cut-short", Cut(Stored(47, 33, 24), 1000)},
       {"24-bit-top-down-cut-short", Cut(Stored(47, -33, 24), 1000)},

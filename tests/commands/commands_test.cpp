@@ -986,9 +986,13 @@ void CommandsTest::batchAndConverterWriteTheSameBytes_data() {
   QTest::newRow("ani to bmp") << Files{{"a.ani", AniRows(3, 1)}, {"Sprite.ANI", AniRows(256, 2)},
                                        {"e.ani", Bytes{}}}
                               << int(kAniFiles) << Button::SaveAllBmp << "bmp";
-  // Every kind of BMP the reader takes, crop and cut-short data included.
+  // Every kind of BMP the reader takes, crop and cut-short data included; but the empty
+  // file, which the window loads as a picture of no pixels and the converter refuses as
+  // no picture at all (it has no "BM").
   Files variants;
-  for (BmpVariant& v : BmpVariants()) variants.emplace(v.name + ".bmp", std::move(v.bytes));
+  for (BmpVariant& v : BmpVariants()) {
+    if (!v.bytes.empty()) variants.emplace(v.name + ".bmp", std::move(v.bytes));
+  }
   QTest::newRow("every bmp variant") << variants << int(kBitmaps) << Button::SaveAllAni << "ani";
   // Both list a folder the same way: the hidden file is left out, and the files are
   // taken in the window's order, ignoring case ("_" before the letters).

@@ -148,6 +148,10 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
 
 const std::string kTryHelp = "Try 'kelvane-convert --help' for more information.";
+// What a source that no reader recognises, and whose name does not say ANI, fails with.
+const std::string kNotAPicture =
+    "not a picture Kelvane reads (bmp, png, jpeg, gif, webp by their first bytes; ani by a name ending in .ani, or "
+    "with --from ani)";
 
 std::vector<Row> Rows() {
   return {
@@ -276,11 +280,11 @@ std::vector<Row> Rows() {
        .status = 1,
        .err = {"kelvane-convert: empty.ani: cannot write empty.bmp: the picture has no pixels"},
        .after = {{"empty.bmp", std::nullopt}}},
-      {.what = "empty_bmp_to_empty_ani",
+      {.what = "empty_bmp_is_no_picture",  // no "BM": not read as a BMP of no pixels
        .files = {{"empty.bmp", {}}},
        .args = {"--to", "ani", "-q", "empty.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: empty.bmp: cannot write empty.ani: the picture has no pixels"},
+       .err = {"kelvane-convert: empty.bmp: the file is empty: " + kNotAPicture},
        .after = {{"empty.ani", std::nullopt}}},
       {.what = "bmp_failures_do_not_stop_the_batch",
        .files = {{"notbmp.bmp", Text("this is no bitmap file")},
@@ -289,9 +293,9 @@ std::vector<Row> Rows() {
        .args = {"--to", "ani", "notbmp.bmp", "short.bmp", "missing.bmp", "good.bmp"},
        .status = 1,
        .out = "good.bmp -> good.ani\n",
-       .err = {"kelvane-convert: notbmp.bmp: Bitmap image is not valid",
+       .err = {"kelvane-convert: notbmp.bmp: " + kNotAPicture,
                "kelvane-convert: short.bmp: Stream read error",
-               "kelvane-convert: missing.bmp: Cannot open file missing.bmp"},
+               "kelvane-convert: missing.bmp: File not found"},
        .after = {{"notbmp.ani", std::nullopt},
                  {"short.ani", std::nullopt},
                  {"missing.ani", std::nullopt},
@@ -416,7 +420,7 @@ std::vector<Row> Rows() {
        .files = {{"pic.bmp", kBmp}, {"notbmp.bmp", Text("this is no bitmap file")}},
        .args = {"-q", "--to", "ani", "pic.bmp", "notbmp.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: notbmp.bmp: Bitmap image is not valid"},
+       .err = {"kelvane-convert: notbmp.bmp: " + kNotAPicture},
        .after = {{"pic.ani", kBmpAsAni}}},
 
       // An output that would be its own input is never written.
@@ -507,8 +511,8 @@ std::vector<Row> Rows() {
        .args = {"--to", "ani", "a\nb.bmp", "bad\n.bmp", "gone\t.bmp"},
        .status = 1,
        .out = "$'a\\nb.bmp' -> $'a\\nb.ani'\n",
-       .err = {"kelvane-convert: $'bad\\n.bmp': Bitmap image is not valid",
-               "kelvane-convert: $'gone\\t.bmp': Cannot open file $'gone\\t.bmp'"},
+       .err = {"kelvane-convert: $'bad\\n.bmp': " + kNotAPicture,
+               "kelvane-convert: $'gone\\t.bmp': File not found"},
        .after = {{"a\nb.ani", kBmpAsAni}, {"bad\n.ani", std::nullopt}}},
       // The firmware formats. A raw RGB565 source needs its width; the options that
       // only some formats take are usage errors elsewhere.
@@ -568,10 +572,12 @@ std::vector<Row> Rows() {
        .args = {"--to", "rgb565", "pic.ani"},
        .out = "pic.ani -> pic.raw\n",
        .after = {{"pic.raw", kBmpAsAni}}},
-      {.what = "ani_named_bmp_to_rgb565",
+      {.what = "ani_named_bmp_to_rgb565",  // its words are no mark of a picture
        .files = {{"pic.bmp", kAni}},
        .args = {"--to", "rgb565", "-q", "pic.bmp"},
-       .after = {{"pic.raw", kAni}}},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: " + kNotAPicture},
+       .after = {{"pic.raw", std::nullopt}}},
       {.what = "from_ani_reads_a_bmp_as_words",  // 51 words: not one whole row
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "rgb565", "--from", "ani", "-q", "pic.bmp"},
@@ -592,7 +598,7 @@ std::vector<Row> Rows() {
        .files = {{"odd.ani", Text("12345")}},
        .args = {"--to", "rgb565", "odd.ani"},
        .status = 1,
-       .err = {"kelvane-convert: odd.ani: Cannot read odd.ani: its 5 bytes are not a whole number of 2-byte words"},
+       .err = {"kelvane-convert: odd.ani: its 5 bytes are not a whole number of 2-byte words"},
        .after = {{"odd.raw", std::nullopt}}},
       {.what = "raw_to_ani_and_byte_orders",  // big in, little out: the ANI file's order
        .files = {{"pic.raw", Raw(WordsOf(kBmpPicture), true)}},
@@ -603,13 +609,13 @@ std::vector<Row> Rows() {
        .args = {"--to", "bmp", "--from", "rgb565", "--width", "5", "cut.raw", "good.raw"},
        .status = 1,
        .out = "good.raw -> good.bmp\n",
-       .err = {"kelvane-convert: cut.raw: Cannot read cut.raw: its 28 bytes are not a whole number of rows of 5 "
+       .err = {"kelvane-convert: cut.raw: its 28 bytes are not a whole number of rows of 5 "
                "pixels (10 bytes each)"},
        .after = {{"cut.bmp", std::nullopt}, {"good.bmp", Bmp24(Truncated(kBmpPicture))}}},
       {.what = "raw_missing",
        .args = {"--to", "c", "--from", "rgb565", "--width", "5", "gone.raw"},
        .status = 1,
-       .err = {"kelvane-convert: gone.raw: Cannot read gone.raw: No such file or directory"},
+       .err = {"kelvane-convert: gone.raw: File not found"},
        .after = {{"gone.h", std::nullopt}}},
       {.what = "c_header_of_no_pixels",  // the writer's cause, under the output's own name
        .files = {{"empty.ani", {}}, {"empty.h", kOld}},
@@ -722,21 +728,23 @@ std::vector<Row> Rows() {
        .args = {"--to", "ani", "bad.bmp", "good.bmp"},
        .status = 1,
        .out = "good.bmp -> good.ani\n",
-       .err = {"kelvane-convert: bad.bmp: Cannot read bad.bmp: not a valid PNG file: *"},
+       .err = {"kelvane-convert: bad.bmp: not a valid PNG file: *"},
        .after = {{"bad.ani", std::nullopt}, {"good.ani", kBmpAsAni}}},
       {.what = "folder_for_rgb565_lists_every_format_read",  // each then read by its content
        .files = {{"pics/", {}},
                  {"pics/a.png", kPng},
                  {"pics/b.JPG", kBmp},
                  {"pics/c.jpeg", kBmp},
-                 {"pics/d.gif", kAni},
+                 {"pics/d.gif", kAni},  // no picture, and not named as ANI
                  {"pics/e.webp", kBmp},
                  {"pics/f.txt", kBmp}},
        .args = {"--to", "rgb565", "-q", "pics"},
+       .status = 1,
+       .err = {"kelvane-convert: pics/d.gif: " + kNotAPicture},
        .after = {{"pics/a.raw", kRaw},
                  {"pics/b.raw", kRaw},
                  {"pics/c.raw", kRaw},
-                 {"pics/d.raw", kAni},
+                 {"pics/d.raw", std::nullopt},
                  {"pics/e.raw", kRaw},
                  {"pics/f.raw", std::nullopt}}},
       {.what = "folder_for_ani_lists_only_bmp",
@@ -1174,7 +1182,7 @@ void ExpectWorkersAsTheRunInTurn(const std::vector<std::string>& options) {
       case 1: files.push_back({name, kBmp}); break;
       case 2: files.push_back({name, Text("no picture")}); break;  // fails
       case 3: files.push_back({name, kCutBmp}); break;             // a warning, then converted
-      case 4: files.push_back({name, {}}); break;                  // an empty picture
+      case 4: files.push_back({name, {}}); break;                  // an empty file: no picture, fails
     }
   }
   std::vector<RunResult> runs;
@@ -1196,7 +1204,7 @@ void ExpectWorkersAsTheRunInTurn(const std::vector<std::string>& options) {
     ExpectNoHiddenFiles(dir, files);
   }
   EXPECT_EQ(runs[0].status, 1);
-  EXPECT_EQ(std::count(runs[0].err.begin(), runs[0].err.end(), '\n'), 24);  // 8 failures, 8 warnings, 8 empty
+  EXPECT_EQ(std::count(runs[0].err.begin(), runs[0].err.end(), '\n'), 24);  // 16 failures, 8 warnings
   for (std::size_t i = 1; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].status, runs[0].status);
     EXPECT_EQ(runs[i].out, runs[0].out);

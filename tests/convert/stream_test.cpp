@@ -22,7 +22,15 @@ namespace {
 struct Source {
   std::string name;
   Bytes bytes;
+  // Where the converter parts from the store's route: it reads no file whose first bytes
+  // are no picture's, which LoadBMP tries (text) or takes as a picture of no pixels (an
+  // empty file). Its message then, after the name.
+  std::string not_a_picture = {};
 };
+
+const std::string kNotAPicture =
+    "not a picture Kelvane reads (bmp, png, jpeg, gif, webp by their first bytes; ani by a name ending in .ani, or "
+    "with --from ani)";
 
 // ANI files of every length the reader treats apart: empty, less than a row, whole rows
 // and a part row, exactly 256 rows, and beyond them even and odd (the words past 256
@@ -39,9 +47,12 @@ std::vector<Source> AniSources() {
 
 std::vector<Source> BmpSources() {
   std::vector<Source> files;
-  for (BmpVariant& v : BmpVariants()) files.push_back({v.name + ".bmp", std::move(v.bytes)});
+  for (BmpVariant& v : BmpVariants()) {
+    const bool empty = v.bytes.empty();
+    files.push_back({v.name + ".bmp", std::move(v.bytes), empty ? "the file is empty: " + kNotAPicture : ""});
+  }
   // Files the reader refuses, each with its message.
-  files.push_back({"text.bmp", {'h', 'e', 'l', 'l', 'o'}});
+  files.push_back({"text.bmp", {'h', 'e', 'l', 'l', 'o'}, kNotAPicture});
   Bytes header_only = files.front().bytes;
   header_only.resize(30);
   files.push_back({"header-only.bmp", header_only});
@@ -68,6 +79,7 @@ std::pair<int, int> BmpSize(const Bytes& bmp) {
 }
 
 Expected ByTheStore(const TempDir& dir, const Source& source, Direction direction) {
+  if (!source.not_a_picture.empty()) return {"kelvane-convert: " + source.name + ": " + source.not_a_picture, {}, false};
   const std::string target = OutputName(source.name, direction);
   const std::string expected = dir / ("expected-" + target);
   try {

@@ -28,7 +28,26 @@ struct JpegOptions {
   bool full_colour = false;  // 4:4:4 instead of the default 4:2:0
   int quality = 85;
   int level = -1;  // one grey level everywhere; -1 for a busy pattern
+  int scans = 0;   // a colour progression of this many scans (see ManyScans); 0 for none
 };
+
+// The first count scans of a valid progression for three components that sends every
+// bit on its own: the DC coefficients from bit 10 down, then each AC coefficient of each
+// component from bit 10 down, one scan a bit. Any prefix is a valid progression of its
+// own, up to 11 + 3 x 63 x 11 = 2090 scans.
+std::vector<jpeg_scan_info> ManyScans(int count) {
+  std::vector<jpeg_scan_info> scans;
+  scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 10});
+  for (int bit = 9; bit >= 0; --bit) scans.push_back({3, {0, 1, 2, 0}, 0, 0, bit + 1, bit});
+  for (int c = 0; c < 3; ++c) {
+    for (int k = 1; k < 64; ++k) {
+      scans.push_back({1, {c, 0, 0, 0}, k, k, 0, 10});
+      for (int bit = 9; bit >= 0; --bit) scans.push_back({1, {c, 0, 0, 0}, k, k, bit + 1, bit});
+    }
+  }
+  scans.resize(std::size_t(count));
+  return scans;
+}
 
 // Compresses a picture with libjpeg, as cameras and editors would.
 Bytes EncodeJpeg(const JpegOptions& o) {
@@ -47,6 +66,11 @@ Bytes EncodeJpeg(const JpegOptions& o) {
   jpeg_set_quality(&c, o.quality, TRUE);
   if (o.full_colour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
   if (o.progressive) jpeg_simple_progression(&c);
+  const std::vector<jpeg_scan_info> scans = ManyScans(o.scans);
+  if (o.scans > 0) {
+    c.scan_info = scans.data();
+    c.num_scans = o.scans;
+  }
   jpeg_start_compress(&c, TRUE);
   std::vector<unsigned char> row(std::size_t(o.width) * std::size_t(c.input_components));
   while (c.next_scanline < c.image_height) {
@@ -97,6 +121,8 @@ TEST(JpegReader, GivesDjpegsPixels) {
       {"progressive, greyscale", {.grey = true, .progressive = true}},
       {"one row, one column", {.width = 1, .height = 1, .quality = 50}},
       {"wider than a few blocks, odd", {.width = 101, .height = 3, .progressive = true, .quality = 30}},
+      // The most scans read: as many as cjpeg's and jpegtran's scan scripts may hold.
+      {"100 scans", {.quality = 95, .scans = 100}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -167,6 +193,11 @@ TEST(JpegReader, RefusesBrokenAndOversizedFiles) {
        "Cannot read b.jpg: not a valid JPEG file: too short for a picture of 8192 x 8192 pixels"},
       {"claims more rows than it holds", WithSize(good, 64, 4000),
        "Cannot read b.jpg: not a valid JPEG file: Corrupt JPEG data: premature end of data segment"},
+      // Each scan is a pass over the whole picture, however few bytes it takes.
+      {"101 scans", EncodeJpeg({.width = 64, .height = 64, .scans = 101}),
+       "Cannot read b.jpg: not a valid JPEG file: more than 100 progressive scans"},
+      {"2090 scans", EncodeJpeg({.width = 64, .height = 64, .scans = 2090}),
+       "Cannot read b.jpg: not a valid JPEG file: more than 100 progressive scans"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -177,6 +178,45 @@ Bytes Gradient(int w, int h) {
   return b.Build();
 }
 
+// png with the checksum of its first chunk of this type damaged.
+Bytes WithBadChecksum(Bytes png, const std::string& type) {
+  const auto at = std::search(png.begin(), png.end(), type.begin(), type.end());
+  const std::size_t start = std::size_t(at - png.begin()) - 4;  // the chunk's length field
+  const std::size_t length = std::size_t(png[start]) << 24 | std::size_t(png[start + 1]) << 16 |
+                             std::size_t(png[start + 2]) << 8 | png[start + 3];
+  png[start + 8 + length] ^= 0x40;  // the checksum's first byte
+  return png;
+}
+
+// png with a private ancillary chunk ("prVt": lower-case first letter) before IEND.
+Bytes WithPrivateChunk(Bytes png) {
+  Bytes chunk;
+  PngBuilder::Chunk(chunk, "prVt", {1, 2, 3});
+  png.insert(png.end() - 12, chunk.begin(), chunk.end());
+  return png;
+}
+
+// A 2 x 1 palette picture whose second entry is half transparent.
+Bytes WithTrns() {
+  PngBuilder b;
+  b.width = 2;
+  b.colour_type = 3;
+  b.palette = {10, 20, 30, 40, 50, 60};
+  b.trns = {255, 128};
+  b.samples = {0, 1};
+  return b.Build();
+}
+
+// The same chunks with their checksums intact are read: tRNS makes the second pixel half
+// transparent, over black here; the private chunk is passed over.
+TEST(PngReader, ReadsIntactAncillaryChunks) {
+  const FullPicture p = DecodePng(WithTrns(), "t.png", RGB(0, 0, 0));
+  ASSERT_EQ(p.pixels.size(), 2u);
+  EXPECT_EQ(p.pixels[0], RGB(10, 20, 30));
+  EXPECT_TRUE(RedOf(p.pixels[1]) >= 19 && RedOf(p.pixels[1]) <= 21) << p.pixels[1];
+  EXPECT_EQ(DecodePng(WithPrivateChunk(Gradient(16, 16)), "t.png", 0).pixels, DecodePng(Gradient(16, 16), "t.png", 0).pixels);
+}
+
 TEST(PngReader, RefusesHostileAndBrokenFiles) {
   const Bytes good = Gradient(16, 16);
   const std::size_t idat_end = good.size() - 12;  // IEND is the last 12 bytes
@@ -200,6 +240,10 @@ TEST(PngReader, RefusesHostileAndBrokenFiles) {
       {"empty file", {}, "Cannot read b.png: not a valid PNG file: the file is empty"},
       {"not a PNG", not_png, "Cannot read b.png: not a valid PNG file: invalid signature"},
       {"damaged header checksum", bad_crc, "Cannot read b.png: not a valid PNG file: invalid chunk checksum"},
+      // Ancillary chunks, which the library would otherwise drop without a word.
+      {"damaged tRNS checksum", WithBadChecksum(WithTrns(), "tRNS"), "Cannot read b.png: not a valid PNG file: invalid chunk checksum"},
+      {"damaged checksum of a private chunk", WithBadChecksum(WithPrivateChunk(good), "prVt"),
+       "Cannot read b.png: not a valid PNG file: invalid chunk checksum"},
       {"cut short in the header", Cut(good, 20), "Cannot read b.png: not a valid PNG file: end of stream"},
       {"cut short in the pixels", Cut(good, idat_end - 30), "Cannot read b.png: not a valid PNG file: end of stream"},
       {"cut short before IEND", Cut(good, idat_end), "Cannot read b.png: not a valid PNG file: end of stream"},

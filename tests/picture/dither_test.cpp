@@ -45,6 +45,15 @@ TEST(DitherTest, SmallFixtureWorkedByHand) {
   EXPECT_EQ(words.words, (std::vector<std::uint16_t>{0xAC1F, 0x3C1F, 0xC41F, 0x841F, 0x341F, 0x741F}));
 }
 
+// A wanted value past 255 is clamped before its level and error are taken. Red 255 takes
+// level 31 (248) with error 7, of which 7/16 goes right: 255 + floor((49 + 8) / 16) = 258,
+// clamped to 255, level 31 again with error 7; the third gets 240 + 3 = 243, level 30
+// (240). Unclamped, 258 would pass on an error of 10, and 240 + 4 would round up to 31.
+TEST(DitherTest, ClampsAt255) {
+  const FullPicture picture{3, 1, {RGB(255, 0, 0), RGB(255, 0, 0), RGB(240, 0, 0)}};
+  EXPECT_EQ(DitherToRgb565(picture).words, (std::vector<std::uint16_t>{0xF800, 0xF800, 0xF000}));
+}
+
 // Colours that a word holds exactly have no error to pass on: dithering gives the
 // words truncation gives.
 TEST(DitherTest, ExactColoursAreLeftAlone) {

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ani_file.h"
@@ -74,36 +76,58 @@ TEST(PictureFormatsTest, WindowFormatByExtension) {
   }
 }
 
-// "BM" is BMP; everything else, an unreadable file included, is left to the ANI reader.
-TEST(PictureFormatsTest, FormatOfContent) {
+// A source is what its first bytes say; a file that no recogniser takes is ANI only by
+// a name ending in ".ani", in any letter case, and otherwise no picture. A file that
+// cannot be looked into is taken by its name alone.
+TEST(PictureFormatsTest, RecogniseSource) {
   TempDir dir;
   struct Case {
     const char* what;
     Bytes bytes;
-    FormatId id;
+    std::optional<FormatId> id;
   };
   const Case cases[] = {
       {"bmp", {'B', 'M', 0, 0, 0, 0}, FormatId::Bmp},
       {"bm_alone", {'B', 'M'}, FormatId::Bmp},
-      {"b_alone", {'B'}, FormatId::Ani},
-      {"lower_case", {'b', 'm', 0, 0}, FormatId::Ani},
-      {"ba", {'B', 'A', 0, 0}, FormatId::Ani},
-      {"empty", {}, FormatId::Ani},
-      {"words", {0x1F, 0x00, 0xE0, 0x07}, FormatId::Ani},
+      {"bmp_named.ani", {'B', 'M', 0, 0}, FormatId::Bmp},
+      {"b_alone", {'B'}, std::nullopt},
+      {"lower_case", {'b', 'm', 0, 0}, std::nullopt},
+      {"ba", {'B', 'A', 0, 0}, std::nullopt},
+      {"empty", {}, std::nullopt},
+      {"empty.ani", {}, FormatId::Ani},
+      {"words", {0x1F, 0x00, 0xE0, 0x07}, std::nullopt},
+      {"words.ani", {0x1F, 0x00, 0xE0, 0x07}, FormatId::Ani},
+      {"words.AnI", {0x1F, 0x00, 0xE0, 0x07}, FormatId::Ani},
+      {"words.ani.txt", {0x1F, 0x00, 0xE0, 0x07}, std::nullopt},
+      {"words.bmp", {0x1F, 0x00, 0xE0, 0x07}, std::nullopt},
       {"png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}, FormatId::Png},
+      {"png.ani", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}, FormatId::Png},
       {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0}, FormatId::Jpeg},
       {"gif", {'G', 'I', 'F', '8', '9', 'a'}, FormatId::Gif},
       {"webp", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, FormatId::Webp},
   };
   for (const Case& c : cases) {
     WriteBytes(dir / c.what, c.bytes);
-    EXPECT_EQ(FormatOfContent(dir / c.what).id, c.id) << c.what;
+    const SourceRecognition r = RecogniseSource(dir / c.what);
+    EXPECT_TRUE(r.looked_into) << c.what;
+    EXPECT_EQ(r.empty, c.bytes.empty()) << c.what;
+    ASSERT_EQ(r.format != nullptr, c.id.has_value()) << c.what;
+    if (r.format != nullptr) {
+      EXPECT_EQ(r.format->id, *c.id) << c.what;
+    }
   }
-  EXPECT_EQ(FormatOfContent(dir / "missing").id, FormatId::Ani);
-  EXPECT_EQ(FormatOfContent(dir.path()).id, FormatId::Ani);
+  const auto not_looked_into = [](const std::string& path, const FileFormat* format) {
+    const SourceRecognition r = RecogniseSource(path);
+    EXPECT_FALSE(r.looked_into) << path;
+    EXPECT_FALSE(r.empty) << path;
+    EXPECT_EQ(r.format, format) << path;
+  };
+  not_looked_into(dir / "missing", nullptr);
+  not_looked_into(dir / "missing.ani", &FormatOf(FormatId::Ani));
+  not_looked_into(dir.path(), nullptr);
   // A FIFO without a writer is not waited for.
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  EXPECT_EQ(FormatOfContent(dir / "fifo").id, FormatId::Ani);
+  not_looked_into(dir / "fifo", nullptr);
 }
 
 // Every format with a reader and a writer gives back what it wrote at full size: BMP
@@ -179,17 +203,22 @@ TEST(PictureFormatsTest, AniAtFullSize) {
 }
 
 // An ANI file holds the top-left 255 x 255 pixels of a larger picture, as the window
-// keeps them of a BMP file.
+// keeps them of a BMP file: too wide, too tall, or both.
 TEST(PictureFormatsTest, AniKeepsTheWindowsCorner) {
   TempDir dir;
-  const FullPicture picture = test::Gradient(300, 270);
-  FormatOf(FormatId::Ani).write(picture, dir / "p.ani", FormatSettings{});
-  const test::Bytes bytes = test::ReadBytes(dir / "p.ani");
-  ASSERT_EQ(bytes.size(), 2u * 255 * 255);
-  for (int y = 0; y < 255; y += 127) {
-    for (int x = 0; x < 255; x += 127) {
-      const std::size_t i = 2 * (std::size_t(y) * 255 + std::size_t(x));
-      EXPECT_EQ(bytes[i] | bytes[i + 1] << 8, WordOfColor(picture.At(x, y))) << x << "," << y;
+  for (const auto& [width, height] : {std::pair{300, 270}, {300, 20}, {20, 300}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const FullPicture picture = test::Gradient(width, height);
+    FormatOf(FormatId::Ani).write(picture, dir / "p.ani", FormatSettings{});
+    const test::Bytes bytes = test::ReadBytes(dir / "p.ani");
+    const int kept_width = std::min(width, 255);
+    const int kept_height = std::min(height, 255);
+    ASSERT_EQ(bytes.size(), 2u * std::size_t(kept_width) * std::size_t(kept_height));
+    for (int y = 0; y < kept_height; ++y) {
+      for (int x = 0; x < kept_width; ++x) {
+        const std::size_t i = 2 * (std::size_t(y) * std::size_t(kept_width) + std::size_t(x));
+        ASSERT_EQ(bytes[i] | bytes[i + 1] << 8, WordOfColor(picture.At(x, y))) << x << "," << y;
+      }
     }
   }
 }

@@ -65,6 +65,11 @@ TEST(DirectoryScanTest, NamesSortIgnoringCaseThenByBytes) {
   // "_" (0x5F) comes before every letter once letters are folded to lower case; of two
   // names equal but for case, upper case comes first; bytes beyond ASCII come last.
   EXPECT_EQ(names, (std::vector<std::string>{"_x.bmp", "a.bmp", "B.bmp", "b.bmp", "\xe9.bmp"}));
+  // The other way round: a sort that kept names equal but for case in their given
+  // order would leave these as they are.
+  std::vector<std::string> lower_first = {"b.bmp", "B.bmp"};
+  SortNames(lower_first);
+  EXPECT_EQ(lower_first, (std::vector<std::string>{"B.bmp", "b.bmp"}));
 }
 
 // A folder made in an order that is neither the lists' order nor the byte order, so that
