@@ -29,9 +29,10 @@ struct ConvertBuffers {
 // writer's "cannot write TARGET: CAUSE". Safe to call from several workers at once.
 bool ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer);
 
-// Reads job.source as a BMP picture at its full size and writes its RGB565 words whole
-// or not at all in the byte order given, as the raw RGB565 writer writes them by
-// truncation. Returns true when the source's picture data ended early.
-bool BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer);
+// Reads job.source as a BMP picture at its full size, pixels with alpha laid over
+// background, and writes its RGB565 words whole or not at all in the byte order given,
+// as the raw RGB565 writer writes them by truncation. Returns true when the source's
+// picture data ended early.
+bool BmpToRaw(const Job& job, ByteOrder order, TColor background, ConvertBuffers& buffers, WholeFileWriter& writer);
 
 }  // namespace kelvane

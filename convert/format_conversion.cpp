@@ -56,7 +56,7 @@ bool ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer
     return cut_short;
   }
   if (source.id == FormatId::Bmp && target.id == FormatId::Rgb565 && !settings.dither) {
-    return BmpToRaw(job, settings.order, buffers, writer);
+    return BmpToRaw(job, settings.order, settings.background, buffers, writer);
   }
   const SourcePicture read = source.read(job.source, settings);
   writer.Write(job.target, [&](const std::string& path) { target.write(read.picture, path, settings); });
