@@ -284,7 +284,7 @@ std::vector<Row> Rows() {
        .args = {"--to", "ani", "notbmp.bmp", "short.bmp", "missing.bmp", "good.bmp"},
        .status = 1,
        .out = "good.bmp -> good.ani\n",
-       .err = {"kelvane-convert: notbmp.bmp: Bitmap image is not valid",
+       .err = {"kelvane-convert: notbmp.bmp: Bitmap image is not valid: it does not begin with BM",
                "kelvane-convert: short.bmp: Stream read error",
                "kelvane-convert: missing.bmp: Cannot open file missing.bmp"},
        .after = {{"notbmp.ani", std::nullopt},
@@ -411,7 +411,7 @@ std::vector<Row> Rows() {
        .files = {{"pic.bmp", kBmp}, {"notbmp.bmp", Text("this is no bitmap file")}},
        .args = {"-q", "--to", "ani", "pic.bmp", "notbmp.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: notbmp.bmp: Bitmap image is not valid"},
+       .err = {"kelvane-convert: notbmp.bmp: Bitmap image is not valid: it does not begin with BM"},
        .after = {{"pic.ani", kBmpAsAni}}},
 
       // An output that would be its own input is never written.
@@ -502,7 +502,7 @@ std::vector<Row> Rows() {
        .args = {"--to", "ani", "a\nb.bmp", "bad\n.bmp", "gone\t.bmp"},
        .status = 1,
        .out = "$'a\\nb.bmp' -> $'a\\nb.ani'\n",
-       .err = {"kelvane-convert: $'bad\\n.bmp': Bitmap image is not valid",
+       .err = {"kelvane-convert: $'bad\\n.bmp': Bitmap image is not valid: it does not begin with BM",
                "kelvane-convert: $'gone\\t.bmp': Cannot open file $'gone\\t.bmp'"},
        .after = {{"a\nb.ani", kBmpAsAni}, {"bad\n.ani", std::nullopt}}},
       // The firmware formats. A raw RGB565 source needs its width; the options that

@@ -1,6 +1,7 @@
-// BMP files with an alpha mask, as GIMP, icon editors and other programs write them:
-// kelvane-convert lays their pixels over --background for its full-size targets, and
-// keeps the stored colours where the window's formats are written.
+// BMP files as other programs write them. Those with an alpha mask (GIMP, icon
+// editors): kelvane-convert lays their pixels over --background for its full-size
+// targets, and keeps the stored colours where the window's formats are written. Those
+// it refuses: the message says why.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,30 @@ TEST(ConvertBmpAlpha, AniAndBmpTargetsKeepTheStoredColours) {
   ASSERT_EQ(copy.size(), 54u + 12u);
   // Red, green, white as blue, green, red bytes.
   EXPECT_EQ(Bytes(copy.begin() + 54, copy.begin() + 63), (Bytes{0, 0, 255, 0, 255, 0, 255, 255, 255}));
+}
+
+TEST(ConvertBmpRefused, TheMessageSaysWhy) {
+  TempDir dir;
+  // OS/2's 64-byte info header, where compression 4 is 24-bit run-length data.
+  BmpBuilder rle24;
+  rle24.compression = 4;
+  rle24.gap = 24;
+  rle24.pixels = {0, 1};
+  Bytes file = rle24.Build();
+  file[14] = 64;
+  WriteBytes(dir / "rle24.bmp", file);
+  BmpBuilder planes;
+  planes.planes = 3;
+  planes.pixels = {0, 0, 0, 0};
+  WriteBytes(dir / "planes.bmp", planes.Build());
+  for (const char* to : {"ani", "png", "rgb565"}) {
+    SCOPED_TRACE(to);
+    const RunResult run = RunConvert(dir.path(), {"--to", to, "rle24.bmp", "planes.bmp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kelvane-convert: rle24.bmp: Bitmap image is not valid: compression 4 (RLE24) is not supported\n"
+              "kelvane-convert: planes.bmp: Bitmap image is not valid: planes must be 1\n");
+  }
 }
 
 }  // namespace
