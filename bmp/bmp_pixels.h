@@ -3,6 +3,7 @@
 // by row into a caller's sink.
 
 #include <cstdint>
+#include <optional>
 
 #include "bmp_header.h"
 #include "bmp_input.h"
@@ -35,13 +36,19 @@ class BmpRowSink {
   // they are decoded. A sink that takes them returns true and is not asked for the row;
   // the pixels past count are then black. By default rows are decoded into Row.
   virtual bool TakeBgrRow(int /*y*/, const std::uint8_t* /*bgr*/, int /*count*/) { return false; }
+  // What a picture's alpha is laid over. Without one (the default) a BMP's pixels keep
+  // the colours stored in them whatever their alpha, as the window shows them; the
+  // transparent pixels of a JPEG or PNG picture inside a BMP file are laid over black.
+  virtual std::optional<TColor> Background() const { return std::nullopt; }
 };
 
 // Decodes the pixel data that header describes from input into sink, starting it with
-// the picture's size. Pixels that cut-short data does not reach stay black. Returns true
-// when the data ended before every pixel was given. Throws InvalidGraphic for run-length
-// data that would write outside the picture, StreamReadError when the system fails to
-// read the file.
+// the picture's size. Pixels that cut-short data does not reach stay black. Pixels with
+// alpha, where the header declares an alpha mask, are laid over the sink's background
+// when it has one. Returns true when the data ended before every pixel was given.
+// Throws InvalidGraphic for run-length data that would write outside the picture and
+// for a JPEG or PNG picture that cannot be read or whose size is not the header's,
+// StreamReadError when the system fails to read the file.
 bool DecodeBmpPixels(const BmpHeader& header, BmpInput& input, BmpRowSink& sink);
 
 // Reads a whole BMP file from input into sink: the headers, then the pixels. A file of 0

@@ -38,7 +38,7 @@ class RleCursor {
   template <class IndexOf>
   void Put(std::int64_t count, IndexOf index_of) {
     if (count == 0) return;
-    if (y_ >= h_.height) throw InvalidGraphic();
+    if (y_ >= h_.height) throw InvalidGraphic("the run-length data goes past the top of the picture");
     const std::int64_t top_row = h_.height - 1 - y_;
     const std::int64_t end = std::min<std::int64_t>(x_ + count, window_.width);
     if (top_row < window_.height && x_ < end) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "errors.h"
 #include "format_conversion.h"
 #include "progress.h"
 #include "quoting.h"
@@ -36,6 +37,10 @@ Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
     if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
     const Converted converted = ConvertJob(job, buffers, writer);
     return {Outcome::Kind::Converted, "", converted.cut_short, converted.warning};
+  } catch (const InvalidGraphic& e) {
+    // The window shows the message alone; here the reason follows it, so that the user
+    // learns what is wrong with the file.
+    return {Outcome::Kind::Failed, e.reason().empty() ? e.what() : std::string(e.what()) + ": " + e.reason()};
   } catch (const std::exception& e) {
     return {Outcome::Kind::Failed, FailureText(e, job.source)};
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <span>
 
 #include "ani_file.h"
@@ -39,10 +40,12 @@ std::span<const std::uint8_t> LittleEndianBytes(std::span<std::uint16_t> words) 
 }
 
 // The top-left corner of a BMP picture, at most max_side pixels wide and high (255 as
-// LoadBMP keeps it, or the whole picture), one row after the other at the kept width.
+// LoadBMP keeps it, or the whole picture), one row after the other at the kept width;
+// with a background, pixels with alpha are laid over it.
 class CornerRows : public BmpRowSink {
  public:
-  CornerRows(ConvertBuffers& buffers, int max_side) : buffers_(buffers), max_side_(max_side) {}
+  CornerRows(ConvertBuffers& buffers, int max_side, std::optional<TColor> background = std::nullopt)
+      : buffers_(buffers), max_side_(max_side), background_(background) {}
 
   Window Start(int width, int height) override {
     full_ = {width, height};
@@ -76,6 +79,8 @@ class CornerRows : public BmpRowSink {
     return true;
   }
 
+  std::optional<TColor> Background() const override { return background_; }
+
   Window Kept() const { return kept_; }
   Window Full() const { return full_; }
 
@@ -103,6 +108,7 @@ class CornerRows : public BmpRowSink {
 
   ConvertBuffers& buffers_;
   int max_side_;
+  std::optional<TColor> background_;
   std::span<TColor> colors_;
   std::span<std::uint16_t> words_;
   std::span<std::uint8_t> reached_;
@@ -189,8 +195,8 @@ BmpRowSink::Window BmpSizeOf(const std::string& name) {
   return sink.size;
 }
 
-Converted BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer) {
-  CornerRows whole(buffers, int(Bitmap::kMaxDimension));
+Converted BmpToRaw(const Job& job, ByteOrder order, TColor background, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  CornerRows whole(buffers, int(Bitmap::kMaxDimension), background);
   const bool cut_short = ReadBmpFile(job.source, whole);
   RefuseEmpty(job, whole.Kept().width, whole.Kept().height);
   std::span<const std::uint8_t> bytes = whole.Words();

@@ -50,9 +50,10 @@ BmpRowSink::Window BmpSizeOf(const std::string& name);
 // write TARGET: CAUSE". Safe to call from several workers at once.
 Converted ConvertStreamed(const Job& job, Direction direction, ConvertBuffers& buffers, WholeFileWriter& writer);
 
-// Reads job.source as a BMP picture at its full size and writes its RGB565 words whole
-// or not at all in the byte order given, as the raw RGB565 writer writes them by
-// truncation, unless the picture is empty (RefuseEmpty).
-Converted BmpToRaw(const Job& job, ByteOrder order, ConvertBuffers& buffers, WholeFileWriter& writer);
+// Reads job.source as a BMP picture at its full size, pixels with alpha laid over
+// background, and writes its RGB565 words whole or not at all in the byte order given,
+// as the raw RGB565 writer writes them by truncation, unless the picture is empty
+// (RefuseEmpty).
+Converted BmpToRaw(const Job& job, ByteOrder order, TColor background, ConvertBuffers& buffers, WholeFileWriter& writer);
 
 }  // namespace kelvane

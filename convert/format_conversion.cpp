@@ -102,7 +102,7 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
     return converted;
   }
   if (source.id == FormatId::Bmp && target.id == FormatId::Rgb565 && !settings.dither) {
-    return BmpToRaw(job, settings.order, buffers, writer);
+    return BmpToRaw(job, settings.order, settings.background, buffers, writer);
   }
   const SourcePicture read = source.read(job.source, settings);
   RefuseEmpty(job, read.picture.width, read.picture.height);

@@ -1,7 +1,7 @@
 #include "bmp_file.h"
 
 #include <algorithm>
-
+#include <optional>
 #include <vector>
 
 #include "bitmap.h"
@@ -39,10 +39,11 @@ class KeptCorner : public BmpRowSink {
   Window kept_;
 };
 
-// Every pixel of a picture, straight into a full picture's rows.
+// Every pixel of a picture, straight into a full picture's rows, alpha laid over the
+// background.
 class WholePicture : public BmpRowSink {
  public:
-  explicit WholePicture(FullPicture& picture) : picture_(picture) {}
+  WholePicture(FullPicture& picture, TColor background) : picture_(picture), background_(background) {}
 
   Window Start(int width, int height) override {
     picture_.width = width;
@@ -51,16 +52,18 @@ class WholePicture : public BmpRowSink {
     return {width, height};
   }
   TColor* Row(int y) override { return picture_.pixels.data() + std::size_t(y) * std::size_t(picture_.width); }
+  std::optional<TColor> Background() const override { return background_; }
 
  private:
   FullPicture& picture_;
+  TColor background_;
 };
 
 }  // namespace
 
-FullPicture ReadBmpPicture(const std::string& name, bool& cut_short) {
+FullPicture ReadBmpPicture(const std::string& name, bool& cut_short, TColor background) {
   FullPicture picture;
-  WholePicture sink(picture);
+  WholePicture sink(picture, background);
   cut_short = ReadBmpFile(name, sink);
   return picture;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "color.h"
 #include "full_picture.h"
 
 namespace kelvane {
@@ -19,10 +20,11 @@ bool LoadBMP(const std::string& name);
 void SaveBMP(const std::string& name);
 
 // The converter's forms, without the store: the whole picture, up to the bitmap
-// reader's limits. ReadBmpPicture throws what the reader throws and sets cut_short as
-// LoadBMP returns it; WriteBmpPicture writes a 24-bit BMP file as SaveBMP does (an
-// empty picture leaves a file of 0 bytes) and throws what the bitmap's writer throws.
-FullPicture ReadBmpPicture(const std::string& name, bool& cut_short);
+// reader's limits. ReadBmpPicture lays pixels with alpha over background (LoadBMP keeps
+// their stored colours), throws what the reader throws and sets cut_short as LoadBMP
+// returns it; WriteBmpPicture writes a 24-bit BMP file as SaveBMP does (an empty
+// picture leaves a file of 0 bytes) and throws what the bitmap's writer throws.
+FullPicture ReadBmpPicture(const std::string& name, bool& cut_short, TColor background);
 void WriteBmpPicture(const FullPicture& picture, const std::string& name);
 
 }  // namespace kelvane

@@ -10,12 +10,15 @@
 #include <optional>
 
 #include "ani_file.h"
+#include "bmp_embedded.h"
 #include "bmp_file.h"
 #include "c_header.h"
 #include "dither.h"
+#include "errors.h"
 #include "file_names.h"
 #include "gif_reader.h"
 #include "jpeg_reader.h"
+#include "picture_format_error.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "sniff.h"
@@ -59,11 +62,30 @@ void WriteAni(const FullPicture& picture, const std::string& path, const FormatS
 
 // BMP: the file header's "BM".
 bool IsBmp(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'B' && head[1] == 'M'; }
-SourcePicture ReadBmp(const std::string& path, const FormatSettings&) {
+SourcePicture ReadBmp(const std::string& path, const FormatSettings& settings) {
   SourcePicture source;
-  source.picture = ReadBmpPicture(path, source.cut_short);
+  source.picture = ReadBmpPicture(path, source.cut_short, settings.background);
   return source;
 }
+
+// A JPEG or PNG file inside a BMP file, through the readers of those formats, wherever
+// a BMP file is read (the window, the converter). The readers' messages name the file
+// they read; here it is the picture inside, and the BMP reader's message says which.
+BmpEmbeddedPicture DecodeBmpEmbedded(BmpCompression compression, std::span<const std::uint8_t> bytes,
+                                     TColor background) {
+  const bool png = compression == BmpCompression::kPng;
+  const std::string name = png ? "the PNG picture inside" : "the JPEG picture inside";
+  try {
+    FullPicture picture = png ? DecodePng(bytes, name, background) : DecodeJpeg(bytes, name, background);
+    return {picture.width, picture.height, std::move(picture.pixels)};
+  } catch (const PictureFormatError& e) {
+    std::string what = e.what();
+    const std::string prefix = "Cannot read " + name + ": ";
+    if (what.starts_with(prefix)) what.replace(0, prefix.size(), name + ": ");
+    throw InvalidGraphic(what);
+  }
+}
+[[maybe_unused]] const bool kBmpEmbeddedLent = (SetBmpEmbeddedDecoder(DecodeBmpEmbedded), true);
 void WriteBmp(const FullPicture& picture, const std::string& path, const FormatSettings&) {
   WriteBmpPicture(picture, path);
 }

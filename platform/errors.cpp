@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <utility>
+
 namespace kelvane {
 
 InOutError::InOutError(int code, int system_error) : Error(MessageFor(code), system_error), code_(code) {}
@@ -21,7 +23,7 @@ FileCreateError::FileCreateError(const std::string& name, int system_error)
     : Error("Cannot create file " + name, system_error) {}
 StreamReadError::StreamReadError() : Error("Stream read error") {}
 StreamWriteError::StreamWriteError(int system_error) : Error("Stream write error", system_error) {}
-InvalidGraphic::InvalidGraphic() : Error("Bitmap image is not valid") {}
+InvalidGraphic::InvalidGraphic(std::string reason) : Error("Bitmap image is not valid"), reason_(std::move(reason)) {}
 OutOfResources::OutOfResources() : Error("Out of system resources") {}
 
 }  // namespace kelvane

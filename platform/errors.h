@@ -60,10 +60,16 @@ class StreamWriteError : public Error {
   explicit StreamWriteError(int system_error = 0);
 };
 
-// "Bitmap image is not valid"
+// "Bitmap image is not valid". The reason says what is wrong with the file, for a
+// caller that tells users more than the message ("compression 4 (RLE24) is not
+// supported"); it is not part of the message.
 class InvalidGraphic : public Error {
  public:
-  InvalidGraphic();
+  explicit InvalidGraphic(std::string reason = {});
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // "Out of system resources"

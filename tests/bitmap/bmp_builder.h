@@ -11,7 +11,7 @@
 namespace kelvane::test {
 
 struct BmpBuilder {
-  enum class Header { kCore, kInfo, kV4 };
+  enum class Header { kCore, kInfo, kV3, kV4, kV5 };
 
   Header header = Header::kInfo;
   std::int32_t width = 1;
@@ -21,8 +21,10 @@ struct BmpBuilder {
   std::uint32_t compression = 0;
   std::uint32_t image_size = 0;
   std::optional<std::uint32_t> colors_used;  // unset: the palette's size
-  // Written right after a 40-byte header, or inside a V4 header (red, green, blue).
+  // Written right after a 40-byte header (three, or four with alpha bit fields), or
+  // inside a V3, V4 or V5 header (red, green, blue).
   std::vector<std::uint32_t> masks;
+  std::uint32_t alpha_mask = 0;  // inside a V3, V4 or V5 header
   std::vector<TColor> palette;
   std::vector<std::uint8_t> pixels;  // stored rows or run-length codes, as in the file
   std::uint32_t gap = 0;              // filler bytes between the colour table and the pixels
@@ -35,7 +37,11 @@ struct BmpBuilder {
     auto u32 = [&](std::uint32_t v) { u16(v), u16(v >> 16); };
 
     const bool core = header == Header::kCore;
-    const std::uint32_t header_size = core ? 12 : header == Header::kInfo ? 40 : 108;
+    const std::uint32_t header_size = core                   ? 12
+                                      : header == Header::kInfo ? 40
+                                      : header == Header::kV3   ? 56
+                                      : header == Header::kV4   ? 108
+                                                                : 124;
     const std::uint32_t masks_after = header == Header::kInfo ? std::uint32_t(masks.size()) * 4 : 0;
     const std::uint32_t table = std::uint32_t(palette.size()) * (core ? 3 : 4);
     const std::uint32_t start = 14 + header_size + masks_after + table + gap;
@@ -60,13 +66,20 @@ struct BmpBuilder {
       u32(2835), u32(2835);  // resolution, 72 dpi
       u32(colors_used.value_or(std::uint32_t(palette.size())));
       u32(0);  // colours important
-      if (header == Header::kV4) {
-        // BITMAPV4HEADER: red, green, blue and alpha masks, colour space, end points,
-        // gammas.
+      if (header != Header::kInfo) {
+        // BITMAPV3INFOHEADER: red, green, blue and alpha masks.
         for (int i = 0; i < 3; ++i) u32(i < int(masks.size()) ? masks[std::size_t(i)] : 0);
-        u32(0);           // alpha mask
+        u32(alpha_mask);
+      }
+      if (header == Header::kV4 || header == Header::kV5) {
+        // BITMAPV4HEADER: colour space, end points, gammas.
         u32(0x73524742);  // "sRGB"
         for (int i = 0; i < 12; ++i) u32(0);
+      }
+      if (header == Header::kV5) {
+        // BITMAPV5HEADER: rendering intent, profile offset and size, reserved.
+        u32(4);  // LCS_GM_IMAGES
+        u32(0), u32(0), u32(0);
       }
       for (std::size_t i = 0; i < masks_after / 4; ++i) u32(masks[i]);
     }

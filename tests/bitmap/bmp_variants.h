@@ -128,6 +128,24 @@ inline std::vector<BmpVariant> BmpVariants() {
       {"24-bit-no-pixels", Cut(Stored(5, 5, 24), 0)},
       {"0-by-0", Stored(0, 0, 24)},
       {"gap-before-pixels", [] { BmpBuilder b = Stored(7, 3, 24); b.gap = 10; return b; }()},
+      {"2-bit", Stored(23, 5, 2, Palette(4))},
+      {"24-bit-300-entry-table", Stored(9, 4, 24, Palette(300))},  // none of it used
+      // Alpha masks: the window's formats keep the stored colours.
+      {"32-bit-v5-alpha", [] {
+         BmpBuilder b = Stored(17, 6, 32, {}, {0x00FF0000, 0x0000FF00, 0x000000FF}, H::kV5);
+         b.alpha_mask = 0xFF000000;
+         return b;
+       }()},
+      {"16-bit-v3-4444-alpha", [] {
+         BmpBuilder b = Stored(15, 4, 16, {}, {0x0F00, 0x00F0, 0x000F}, H::kV3);
+         b.alpha_mask = 0xF000;
+         return b;
+       }()},
+      {"32-bit-alpha-bit-fields", [] {
+         BmpBuilder b = Stored(11, 3, 32, {}, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000});
+         b.compression = 6;
+         return b;
+       }()},
   };
   std::vector<BmpVariant> files;
   for (const auto& [name, builder] : builders) files.push_back({name, builder.Build()});

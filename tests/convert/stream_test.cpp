@@ -12,6 +12,7 @@
 
 #include "bmp_variants.h"
 #include "conversion.h"
+#include "errors.h"
 #include "picture_store.h"
 #include "run_convert.h"
 #include "test_support.h"
@@ -102,6 +103,10 @@ Expected ByTheStore(const TempDir& dir, const Source& source, Direction directio
     return {line, ReadBytes(expected), true};
   } catch (const std::exception& e) {
     std::string message = e.what();
+    // The converter says why a BMP file is refused; the window shows the message alone.
+    if (const auto* invalid = dynamic_cast<const InvalidGraphic*>(&e); invalid && !invalid->reason().empty()) {
+      message += ": " + invalid->reason();
+    }
     // The readers name the file as they were given it.
     for (std::size_t at = message.find(dir.path() + "/"); at != std::string::npos; at = message.find(dir.path() + "/")) {
       message.erase(at, dir.path().size() + 1);
