@@ -7,6 +7,7 @@ build=$(realpath "$1")
 source=$(realpath "$2")
 work=$(mktemp -d /tmp/kelvane-packages-XXXXXX)
 installed_here=0
+lintian_pid=
 cleanup() {
   local name
   if [ "$installed_here" -eq 1 ]; then
@@ -15,6 +16,7 @@ cleanup() {
       gone "$name" || apt_get purge "$name" >/dev/null 2>&1 || true
     done
   fi
+  [ -z "$lintian_pid" ] || kill "$lintian_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,6 +31,16 @@ chmod 755 "$work"
 convert_deb=$(ls "$work"/kelvane-convert_*.deb)
 window_deb=$(ls "$work"/kelvane_*.deb)
 chmod 644 "$convert_deb" "$window_deb"
+
+# lintian takes seconds: it reads the packages while the rest goes on.
+if command -v lintian >/dev/null; then
+  unprivileged=()
+  [ "$(id -u)" -ne 0 ] || unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
+  "${unprivileged[@]}" lintian "$convert_deb" "$window_deb" >"$work/lintian.log" 2>&1 &
+  lintian_pid=$!
+else
+  echo "lintian is not installed: not run (scripts/setup lintian installs it)"
+fi
 
 # Every file of each package, nothing more: the converter's package holds nothing of
 # the window's.
@@ -102,15 +114,6 @@ for deb in "$convert_deb" "$window_deb"; do
     fail "$name's changelog does not begin with version $version"
 done
 
-if command -v lintian >/dev/null; then
-  unprivileged=()
-  [ "$(id -u)" -ne 0 ] || unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
-  out=$("${unprivileged[@]}" lintian "$convert_deb" "$window_deb" 2>&1) || true
-  [ -z "$out" ] || fail "lintian: $out"
-else
-  echo "lintian is not installed: not run (scripts/setup lintian installs it)"
-fi
-
 # Whether none of the packages named is installed, even in part, and none of their files
 # is left.
 gone() {
@@ -160,6 +163,12 @@ else
   apt_get purge kelvane-convert >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get purge kelvane-convert failed"; }
   gone kelvane kelvane-convert || fail "a package is left after kelvane-convert's removal"
+fi
+
+if [ -n "$lintian_pid" ]; then
+  wait "$lintian_pid" || true
+  lintian_pid=
+  [ ! -s "$work/lintian.log" ] || fail "lintian: $(cat "$work/lintian.log")"
 fi
 
 if [ "$failures" -ne 0 ]; then
