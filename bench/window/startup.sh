@@ -5,13 +5,14 @@
 #   bench/window/startup.sh [BUILD_DIR] [FOLDER] [ROUNDS]
 # BUILD_DIR is configured with -DKELVANE_BENCH=ON (default build/bench); kelvane starts
 # in FOLDER (default: your home folder, as a desktop's menu starts it).
+# Installs the benchmark library when missing: configuring bench/ asks for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # Absolute, since each program starts in FOLDER.
 build=$(realpath -m "${1:-$here/build/bench}")
 folder=${2:-$HOME}
 rounds=${3:-21}
-"$here/scripts/setup"
+"$here/scripts/setup" libbenchmark-dev
 cmake -S "$here" -B "$build" -DKELVANE_WERROR=ON -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target kelvane window_startup minimal_window minimal_text_window first_paint -j"$(nproc)" >/dev/null

@@ -14,8 +14,12 @@ for f in usr/bin/kelvane usr/bin/kelvane-convert; do
   [ -x "$stage/$f" ] || fail "$f is missing or not executable"
 done
 for f in usr/share/applications/kelvane.desktop \
-         usr/share/man/man1/kelvane.1 \
-         usr/share/man/man1/kelvane-convert.1 \
+         usr/share/man/man1/kelvane.1.gz \
+         usr/share/man/man1/kelvane-convert.1.gz \
+         usr/share/doc/kelvane/copyright \
+         usr/share/doc/kelvane/changelog.Debian.gz \
+         usr/share/doc/kelvane-convert/copyright \
+         usr/share/doc/kelvane-convert/changelog.Debian.gz \
          usr/share/icons/hicolor/32x32/apps/kelvane.png \
          usr/share/icons/hicolor/128x128/apps/kelvane.png; do
   [ -f "$stage/$f" ] || fail "$f is missing"
@@ -47,9 +51,12 @@ grep -qx 'MimeType=image/bmp;image/png;image/jpeg;image/gif;image/webp;' "$deskt
   fail "the desktop entry does not take BMP, PNG, JPEG, GIF and WebP files"
 
 for name in kelvane kelvane-convert; do
-  page=$stage/usr/share/man/man1/$name.1
+  page=$stage/usr/share/man/man1/$name.1.gz
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed")
   [ -z "$warnings" ] || fail "$name.1 renders with warnings: $warnings"
+  # Debian keeps manual pages compressed at the highest level, with no name or time.
+  [ "$(od -An -tu1 -j3 -N6 "$page" | tr -s ' ')" = " 0 0 0 0 0 2" ] ||
+    fail "$name.1.gz is not compressed by gzip -9n"
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -qx "$section" || fail "$name.1: no section $section"
   done
