@@ -26,7 +26,8 @@ apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y
 
 # Readable by everyone: lintian runs as nobody, and apt reads local packages as _apt.
 chmod 755 "$work"
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >cpack.log 2>&1) ||
+# The folders in the packages take cpack's umask, as in scripts/package.
+(cd "$work" && umask 022 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >cpack.log 2>&1) ||
   { cat "$work/cpack.log"; fail "cpack failed"; exit 1; }
 convert_deb=$(ls "$work"/kelvane-convert_*.deb)
 window_deb=$(ls "$work"/kelvane_*.deb)
