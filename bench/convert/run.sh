@@ -27,8 +27,8 @@ python=/usr/bin/python3  # Debian's, where python3-pil installs
 
 "$here/scripts/setup" ffmpeg python3-pil time libbenchmark-dev
 
-cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
-cmake --build "$build" --target kelvane-convert kelvane_convert_floor kelvane_convert_corpus -j2 >/dev/null
+JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
+  -- kelvane-convert kelvane_convert_floor kelvane_convert_corpus >/dev/null
 convert=$build/convert/kelvane-convert
 floor=$build/bench/convert/kelvane_convert_floor
 

@@ -21,8 +21,8 @@ python=/usr/bin/python3  # Debian's, where python3-pil installs
 
 "$here/scripts/setup" python3-pil qt6-image-formats-plugins libpng-dev time libbenchmark-dev
 
-cmake -S "$here" -B "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_WERROR=ON >/dev/null
-cmake --build "$build" --target kelvane_decode_bench kelvane_qt_decode_bench -j2 >/dev/null
+JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
+  -- kelvane_decode_bench kelvane_qt_decode_bench >/dev/null
 ours=$build/bench/formats/kelvane_decode_bench
 qt=$build/bench/formats/kelvane_qt_decode_bench
 export QT_QPA_PLATFORM=offscreen

@@ -13,9 +13,8 @@ build=$(realpath -m "${1:-$here/build/bench}")
 folder=${2:-$HOME}
 rounds=${3:-21}
 "$here/scripts/setup" libbenchmark-dev
-cmake -S "$here" -B "$build" -DKELVANE_WERROR=ON -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target kelvane window_startup minimal_window minimal_text_window first_paint -j"$(nproc)" >/dev/null
+"$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -- kelvane window_startup minimal_window minimal_text_window first_paint >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$here/scripts/with_window_manager" \
   env -u QT_QPA_PLATFORM "$build/bench/window/window_startup" "$build/bench/window/libfirst_paint.so" \
   "$build/mainwindow/kelvane" "$build/bench/window/minimal_window" \
