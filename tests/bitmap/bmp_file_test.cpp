@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -146,13 +144,8 @@ TEST(BmpFileTest, AFailedLoadChangesNothing) {
   ::mkdir((dir / "folder.bmp").c_str(), 0755);
   // Opening these must not wait: a FIFO with no writer, a socket, a device.
   ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0644), 0);
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_name = dir / "socket.bmp";
-  ASSERT_LT(socket_name.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socket_name.c_str());
-  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int socket = test::BindSocket(dir / "socket.bmp");
+  ASSERT_GE(socket, 0);
   WriteBytes(dir / "ten.bmp", Bytes(10, 'B'));
   WriteBytes(dir / "text.bmp", Bytes(100, 'x'));
   test::BmpBuilder planes = test::Bmp24(Gradient(2, 2));

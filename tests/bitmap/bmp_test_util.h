@@ -24,16 +24,9 @@ inline Rows RowsOf(const Bitmap& bitmap) {
 // A 24-bit file of the picture, rows stored bottom to top, or top to bottom with a
 // negative height.
 inline BmpBuilder Bmp24(const Rows& rows, bool top_down = false) {
-  BmpBuilder b;
-  b.width = rows.empty() ? 0 : std::int32_t(rows[0].size());
-  b.height = top_down ? -std::int32_t(rows.size()) : std::int32_t(rows.size());
-  b.bits_per_pixel = 24;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& row = rows[top_down ? i : rows.size() - 1 - i];
-    for (TColor c : row) b.pixels.insert(b.pixels.end(), {BlueOf(c), GreenOf(c), RedOf(c)});
-    b.pixels.resize(b.pixels.size() + (4 - row.size() * 3 % 4) % 4, 0);
-  }
-  return b;
+  const int width = rows.empty() ? 0 : int(rows[0].size());
+  return Bmp24Builder(width, int(rows.size()), [&rows](int x, int y) { return rows[std::size_t(y)][std::size_t(x)]; },
+                      top_down);
 }
 
 }  // namespace kelvane::test

@@ -2,9 +2,7 @@
 // save dialogs and the real message boxes, answered as a user would.
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -656,12 +654,8 @@ void CommandsTest::writersRefuseSpecialFiles() {
   if (target == "null.bmp") {
     std::filesystem::create_symlink("/dev/null", path);
   } else if (target == "socket.ani") {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    QVERIFY(path.size() < sizeof address.sun_path);
-    path.copy(address.sun_path, path.size());
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    QVERIFY(sock >= 0 && ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    const int sock = BindSocket(path);
+    QVERIFY(sock >= 0);
     ::close(sock);  // the socket file stays
   } else {
     QVERIFY(::mkfifo(fifo.c_str(), 0666) == 0);

@@ -33,13 +33,8 @@ const Picture kBmpPicture = Gradient(5, 3);  // odd width: rows padded in the BM
 const Bytes kBmp = Bmp24(kBmpPicture);
 const Bytes kBmpAsAni = Ani(WordsOf(kBmpPicture));
 
-std::vector<std::uint16_t> AniWords(int count) {
-  std::vector<std::uint16_t> words;
-  for (int i = 0; i < count; ++i) words.push_back(std::uint16_t(i * 251 + 7));
-  return words;
-}
-const Bytes kAni = Ani(AniWords(256));  // two rows of 128
-const Bytes kAniAsBmp = Bmp24(PictureOfWords(AniWords(256)));
+const Bytes kAni = Ani(SteppedWords(256));  // two rows of 128
+const Bytes kAniAsBmp = Bmp24(PictureOfWords(SteppedWords(256)));
 
 const Bytes kOld = Text("old content");
 
@@ -591,9 +586,9 @@ std::vector<Row> Rows() {
        .err = {"kelvane-convert: pic.ani: cannot write out.bmp: the picture has no pixels"},
        .after = {{"out.bmp", std::nullopt}}},
       {.what = "ani_past_256_rows_at_full_size",
-       .files = {{"tall.ani", Ani(AniWords(128 * 300 + 7))}},
+       .files = {{"tall.ani", Ani(SteppedWords(128 * 300 + 7))}},
        .args = {"--to", "rgb565", "--byte-order", "big", "-q", "tall.ani"},
-       .after = {{"tall.raw", Raw(AniWords(128 * 300), true)}}},
+       .after = {{"tall.raw", Raw(SteppedWords(128 * 300), true)}}},
       {.what = "ani_odd_length_fails",
        .files = {{"odd.ani", Text("12345")}},
        .args = {"--to", "rgb565", "odd.ani"},
@@ -911,12 +906,12 @@ TEST(ConvertFirmware, AniSourceEveryByteOrder) {
     for (const bool big : {false, true}) {
       SCOPED_TRACE(std::to_string(rows) + (big ? " big" : " little"));
       TempDir dir;
-      WriteBytes(dir / "pic.ani", Ani(AniWords(128 * rows)));
+      WriteBytes(dir / "pic.ani", Ani(SteppedWords(128 * rows)));
       const RunResult result =
           RunConvert(dir.path(), {"--to", "rgb565", "--byte-order", big ? "big" : "little", "-q", "pic.ani"});
       EXPECT_EQ(result.status, 0) << result.err;
       ASSERT_TRUE(FileExists(dir / "pic.raw"));
-      EXPECT_EQ(ReadBytes(dir / "pic.raw"), Raw(AniWords(128 * rows), big));
+      EXPECT_EQ(ReadBytes(dir / "pic.raw"), Raw(SteppedWords(128 * rows), big));
     }
   }
 }
@@ -932,7 +927,7 @@ struct Direction {
 constexpr std::uint64_t kWriteLimit = 1000;
 const std::vector<Direction> kDirections = {
     {"ani", "pic.bmp", Bmp24(Gradient(40, 30)), "pic.ani"},  // 2,400 bytes of ANI
-    {"bmp", "pic.ani", Ani(AniWords(128 * 8)), "pic.bmp"},   // 3,126 bytes of BMP
+    {"bmp", "pic.ani", Ani(SteppedWords(128 * 8)), "pic.bmp"},   // 3,126 bytes of BMP
     {"rgb565", "pic.bmp", Bmp24(Gradient(40, 30)), "pic.raw"},  // 2,400 bytes
     {"c", "pic.bmp", Bmp24(Gradient(40, 30)), "pic.h"},         // some 10,000 bytes of text
 };

@@ -30,9 +30,6 @@ Bytes Bmp24(const Picture& picture);
 // The RGB565 words of a picture, rows from the top; each channel's low bits dropped.
 std::vector<std::uint16_t> WordsOf(const Picture& picture);
 
-// Words as an ANI picture file: each word little-endian, nothing else.
-Bytes Ani(const std::vector<std::uint16_t>& words);
-
 // The picture an ANI file of whole 128-word rows reads as: levels shifted up, low bits 0.
 Picture PictureOfWords(const std::vector<std::uint16_t>& words);
 

@@ -30,11 +30,7 @@ const Picture kPicture = Gradient(5, 3);
 const Bytes kBmp = Bmp24(kPicture);
 const Bytes kRaw = Raw(WordsOf(kPicture), false);  // also its ANI file: rows of 5 words
 
-std::vector<std::uint16_t> AniWords() {
-  std::vector<std::uint16_t> words;
-  for (int i = 0; i < 256; ++i) words.push_back(std::uint16_t(i * 251 + 7));
-  return words;
-}
+std::vector<std::uint16_t> AniWords() { return SteppedWords(256); }
 const Bytes kAni = Ani(AniWords());  // two rows of 128
 
 // The picture of the ANI file's words cut into rows of width, a part row left out.

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "ani_file.h"
@@ -28,12 +25,9 @@ using test::WriteBytes;
 std::uint16_t WordAt(std::size_t i) { return std::uint16_t(i * 40503u + 7u); }
 
 Bytes AniBytes(std::size_t words) {
-  Bytes b;
-  for (std::size_t i = 0; i < words; ++i) {
-    b.push_back(std::uint8_t(WordAt(i)));
-    b.push_back(std::uint8_t(WordAt(i) >> 8));
-  }
-  return b;
+  std::vector<std::uint16_t> w;
+  for (std::size_t i = 0; i < words; ++i) w.push_back(WordAt(i));
+  return test::Ani(w);
 }
 
 constexpr TColor kStale = 0x00123456;
@@ -176,13 +170,9 @@ TEST(AniFileTest, OpenFailuresCarryTheirCodeAndLeaveTheStore) {
 TEST(AniFileTest, NonFilesAreRefusedWithoutWaiting) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo.ani").c_str(), 0666), 0);
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socket_path = dir / "socket.ani";
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int listener = test::BindSocket(socket_path);
+  ASSERT_GE(listener, 0);
   for (const std::string& name : {dir / "fifo.ani", socket_path, std::string("/dev/null"), std::string("/dev/zero"),
                                  std::string("/dev/urandom")}) {
     SCOPED_TRACE(name);

@@ -158,15 +158,7 @@ TEST(PictureFormatsTest, FullSizeRoundTrips) {
   }
 }
 
-Bytes AniBytes(std::size_t words) {
-  Bytes bytes;
-  for (std::size_t i = 0; i < words; ++i) {
-    const auto w = std::uint16_t(i * 251 + 7);
-    bytes.push_back(std::uint8_t(w));
-    bytes.push_back(std::uint8_t(w >> 8));
-  }
-  return bytes;
-}
+Bytes AniBytes(std::size_t words) { return test::Ani(test::SteppedWords(words)); }
 
 // An ANI file at full size: rows of 128 as LoadANI cuts it, its incomplete last row
 // left out, but every whole row, also past the 256 the store holds.

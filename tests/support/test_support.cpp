@@ -2,7 +2,9 @@
 
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +108,37 @@ std::string RunCompiler(const std::string& command, const std::string& log) {
   if (status == 0) return "";
   const Bytes text = FileExists(log) ? ReadBytes(log) : Bytes{};
   return command + "\n" + std::string(text.begin(), text.end());
+}
+
+Bytes Ani(const std::vector<std::uint16_t>& words) {
+  Bytes b;
+  b.reserve(words.size() * 2);
+  for (const std::uint16_t w : words) {
+    b.push_back(std::uint8_t(w));
+    b.push_back(std::uint8_t(w >> 8));
+  }
+  return b;
+}
+
+std::vector<std::uint16_t> SteppedWords(std::size_t count) {
+  std::vector<std::uint16_t> words;
+  words.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) words.push_back(std::uint16_t(i * 251 + 7));
+  return words;
+}
+
+int BindSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  path.copy(address.sun_path, path.size());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return -1;
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(socket);
+    return -1;
+  }
+  return socket;
 }
 
 }  // namespace kelvane::test

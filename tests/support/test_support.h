@@ -52,6 +52,17 @@ bool LimitAddressSpace(std::uint64_t extra);
 // text starting with "crashed" when the child did not finish normally.
 std::string AsNobody(const std::function<std::string()>& step);
 
+// Words as an ANI picture file: each word little-endian, nothing else.
+Bytes Ani(const std::vector<std::uint16_t>& words);
+
+// count words, word i being i * 251 + 7 (mod 65536): neighbours differ in every
+// channel, and so do the two bytes of each word.
+std::vector<std::uint16_t> SteppedWords(std::size_t count);
+
+// A Unix socket bound at path, so that a file of that name is a socket: its descriptor,
+// or -1 when the path is too long for a socket's address or binding fails.
+int BindSocket(const std::string& path);
+
 // The message of the exception that fn throws, or "" when it throws none.
 std::string MessageOf(const std::function<void()>& fn);
 

@@ -3,6 +3,7 @@
 // is written as given, so a test can also build a broken file.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct BmpBuilder {
   std::vector<std::uint8_t> pixels;  // stored rows or run-length codes, as in the file
   std::uint32_t gap = 0;              // filler bytes between the colour table and the pixels
   std::optional<std::uint32_t> offset;  // the pixel data offset field; unset: where they start
+  std::uint32_t pixels_per_metre = 2835;  // both resolution fields; 2835 is 72 dpi
 
   std::vector<std::uint8_t> Build() const {
     std::vector<std::uint8_t> out;
@@ -63,7 +65,7 @@ struct BmpBuilder {
       u16(planes), u16(bits_per_pixel);
       u32(compression);
       u32(image_size);
-      u32(2835), u32(2835);  // resolution, 72 dpi
+      u32(pixels_per_metre), u32(pixels_per_metre);  // resolution
       u32(colors_used.value_or(std::uint32_t(palette.size())));
       u32(0);  // colours important
       if (header != Header::kInfo) {
@@ -92,5 +94,33 @@ struct BmpBuilder {
     return out;
   }
 };
+
+// A 24-bit picture of width x height pixels; colour(x, y) gives the pixel at column x,
+// row y counted from the top. Rows are stored bottom to top, or top to bottom with a
+// negative height, each padded to 4 bytes; the image size field is left 0.
+inline BmpBuilder Bmp24Builder(int width, int height, const std::function<TColor(int, int)>& colour,
+                               bool top_down = false) {
+  BmpBuilder b;
+  b.width = width;
+  b.height = top_down ? -height : height;
+  b.bits_per_pixel = 24;
+  for (int i = 0; i < height; ++i) {
+    const int y = top_down ? i : height - 1 - i;
+    for (int x = 0; x < width; ++x) {
+      const TColor c = colour(x, y);
+      b.pixels.insert(b.pixels.end(), {BlueOf(c), GreenOf(c), RedOf(c)});
+    }
+    b.pixels.resize(b.pixels.size() + (4 - std::size_t(width) * 3 % 4) % 4, 0);
+  }
+  return b;
+}
+
+// The usual uncompressed 24-bit file: as Bmp24Builder, rows bottom to top, with the
+// image size filled in.
+inline std::vector<std::uint8_t> Bmp24(int width, int height, const std::function<TColor(int, int)>& colour) {
+  BmpBuilder b = Bmp24Builder(width, height, colour);
+  b.image_size = std::uint32_t(b.pixels.size());
+  return b.Build();
+}
 
 }  // namespace kelvane::test
