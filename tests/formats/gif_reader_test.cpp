@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "gif_reader.h"
+#include "refusals.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -155,12 +156,7 @@ TEST(GifReader, RefusesBrokenAndOversizedFiles) {
   const Bytes good = EncodeGif(big);
   Bytes not_gif = good;
   not_gif[0] = 'J';
-  struct Row {
-    const char* what;
-    Bytes bytes;
-    std::string message;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<test::Refusal> rows = {
       {"empty file", {}, "Cannot read b.gif: not a valid GIF file: the file is empty"},
       {"not a GIF", not_gif, "Cannot read b.gif: not a valid GIF file: Data is not in GIF format"},
       {"cut short in the screen", Cut(good, 9), "Cannot read b.gif: not a valid GIF file: No screen descriptor detected"},
@@ -172,10 +168,7 @@ TEST(GifReader, RefusesBrokenAndOversizedFiles) {
       {"frame too large", FrameOf(9000, 9000),
        "Cannot read b.gif: its GIF picture of 9000 x 9000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(MessageOf([&] { DecodeGif(r.bytes, "b.gif", 0); }), r.message);
-  }
+  test::ExpectRefusals(rows, [](const Bytes& b) { DecodeGif(b, "b.gif", 0); });
 }
 
 TEST(GifReader, ReadsAFileByItsName) {

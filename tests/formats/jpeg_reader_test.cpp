@@ -12,6 +12,7 @@
 
 #include "errors.h"
 #include "jpeg_reader.h"
+#include "refusals.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -170,12 +171,7 @@ TEST(JpegReader, RefusesBrokenAndOversizedFiles) {
   const Bytes progressive = EncodeJpeg({.width = 64, .height = 64, .progressive = true});
   Bytes not_jpeg = good;
   not_jpeg[1] = 0x00;
-  struct Row {
-    const char* what;
-    Bytes bytes;
-    std::string message;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<test::Refusal> rows = {
       {"empty file", {}, "Cannot read b.jpg: not a valid JPEG file: the file is empty"},
       {"not a JPEG", not_jpeg, "Cannot read b.jpg: not a valid JPEG file: Not a JPEG file: starts with 0xff 0x00"},
       {"cut short in the header", Cut(good, 100), "Cannot read b.jpg: not a valid JPEG file: Premature end of JPEG file"},
@@ -199,10 +195,7 @@ TEST(JpegReader, RefusesBrokenAndOversizedFiles) {
       {"2090 scans", EncodeJpeg({.width = 64, .height = 64, .scans = 2090}),
        "Cannot read b.jpg: not a valid JPEG file: more than 100 progressive scans"},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(MessageOf([&] { DecodeJpeg(r.bytes, "b.jpg", 0); }), r.message);
-  }
+  test::ExpectRefusals(rows, [](const Bytes& b) { DecodeJpeg(b, "b.jpg", 0); });
 }
 
 TEST(JpegReader, ReadsAFileByItsName) {

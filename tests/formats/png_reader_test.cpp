@@ -12,6 +12,7 @@
 #include "picture_format_error.h"
 #include "png_builder.h"
 #include "png_reader.h"
+#include "refusals.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -224,12 +225,7 @@ TEST(PngReader, RefusesHostileAndBrokenFiles) {
   bad_crc[29] ^= 1;  // IHDR's checksum
   Bytes not_png = good;
   not_png[1] = 'X';
-  struct Row {
-    const char* what;
-    Bytes bytes;
-    std::string message;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<test::Refusal> rows = {
       {"a bomb: 100,000 x 100,000 in a few bytes", WithSize(100000, 100000),
        "Cannot read b.png: its PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels"},
       {"one side too long", WithSize(32769, 1),
@@ -249,10 +245,7 @@ TEST(PngReader, RefusesHostileAndBrokenFiles) {
       {"cut short before IEND", Cut(good, idat_end), "Cannot read b.png: not a valid PNG file: end of stream"},
       {"pixels missing", WithSize(16, 16), "Cannot read b.png: not a valid PNG file: IDAT stream too short"},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(MessageOf([&] { DecodePng(r.bytes, "b.png", 0); }), r.message);
-  }
+  test::ExpectRefusals(rows, [](const Bytes& b) { DecodePng(b, "b.png", 0); });
 }
 
 // The bomb is refused from its header, and a file that claims a large picture but

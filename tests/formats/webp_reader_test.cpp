@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "refusals.h"
 #include "test_support.h"
 #include "webp_reader.h"
 
@@ -132,12 +133,7 @@ TEST(WebpReader, RefusesBrokenAndOversizedFiles) {
   const Bytes lossy = Lossy(64, 64, big, 80);
   Bytes not_webp = lossless;
   not_webp[8] = 'X';
-  struct Row {
-    const char* what;
-    Bytes bytes;
-    std::string message;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<test::Refusal> rows = {
       {"empty file", {}, "Cannot read b.webp: not a valid WebP file: the file is empty"},
       {"not a WebP", not_webp, "Cannot read b.webp: not a valid WebP file: corrupt data"},
       {"lossless, cut short", Cut(lossless, lossless.size() / 2), "Cannot read b.webp: not a valid WebP file: the file ends early"},
@@ -145,10 +141,7 @@ TEST(WebpReader, RefusesBrokenAndOversizedFiles) {
       {"too many pixels", Huge(),
        "Cannot read b.webp: its WebP picture of 16384 x 16384 pixels is larger than 32768 x 32768 or 67108864 pixels"},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(MessageOf([&] { DecodeWebp(r.bytes, "b.webp", 0); }), r.message);
-  }
+  test::ExpectRefusals(rows, [](const Bytes& b) { DecodeWebp(b, "b.webp", 0); });
 }
 
 TEST(WebpReader, ReadsAFileByItsName) {
