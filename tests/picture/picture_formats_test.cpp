@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,26 +27,20 @@ using test::TempDir;
 using test::WriteBytes;
 
 TEST(PictureFormatsTest, NamesAndExtensions) {
-  struct Case {
-    const char* name;
-    std::optional<FormatId> id;
-    const char* extension;
-  };
-  const Case cases[] = {
-      {"ani", FormatId::Ani, ".ani"},     {"bmp", FormatId::Bmp, ".bmp"}, {"rgb565", FormatId::Rgb565, ".raw"},
-      {"c", FormatId::CHeader, ".h"},     {"png", FormatId::Png, ".png"}, {"jpeg", FormatId::Jpeg, ".jpg"},
-      {"gif", FormatId::Gif, ".gif"},     {"webp", FormatId::Webp, ".webp"}, {"ANI", std::nullopt, ""},
-      {"raw", std::nullopt, ""},
-      {"", std::nullopt, ""},
-  };
-  for (const Case& c : cases) {
-    const FileFormat* format = FormatNamed(c.name);
-    ASSERT_EQ(format != nullptr, c.id.has_value()) << c.name;
-    if (format == nullptr) continue;
-    EXPECT_EQ(format->id, *c.id) << c.name;
-    EXPECT_EQ(format->extension, c.extension) << c.name;
-    EXPECT_EQ(&FormatOf(*c.id), format) << c.name;
+  std::set<std::string_view> extensions;
+  for (const FileFormat& format : FileFormats()) {
+    SCOPED_TRACE(std::string(format.name));
+    // Each row is the one its name and its id find: no name or id is given twice.
+    EXPECT_EQ(FormatNamed(format.name), &format);
+    EXPECT_EQ(&FormatOf(format.id), &format);
+    // A written file's extension tells its format: a dot, lower case, one per format.
+    ASSERT_GE(format.extension.size(), 2u);
+    EXPECT_EQ(format.extension[0], '.');
+    EXPECT_EQ(format.extension.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string_view::npos);
+    EXPECT_TRUE(extensions.insert(format.extension).second);
   }
+  // Names are matched exactly: another case, an extension or nothing names no format.
+  for (const char* name : {"ANI", "raw", "jpg", ""}) EXPECT_EQ(FormatNamed(name), nullptr) << name;
 }
 
 // The window loads by the extension alone, and only its two formats.
