@@ -44,11 +44,7 @@ const Bytes kBmp = Bmp24(kPicture);
 const Bytes kBmpAsAni = Ani(WordsOf(kPicture));
 const Bytes kRaw = Raw(WordsOf(kPicture), false);
 // Two rows of 128 words, and the BMP the ANI file converts to.
-const Bytes kAni = [] {
-  std::vector<std::uint16_t> words;
-  for (int i = 0; i < 256; ++i) words.push_back(std::uint16_t(i * 251 + 7));
-  return Ani(words);
-}();
+const Bytes kAni = Ani(SteppedWords(256));
 const Bytes kOld = Text("old content");
 
 // A PNG file another program wrote (no "Software" chunk): 130 x 9 pixels, whose ANI

@@ -45,13 +45,4 @@ Picture Truncated(const Picture& picture) {
   return p;
 }
 
-Bytes Raw(const std::vector<std::uint16_t>& words, bool big) {
-  Bytes b;
-  for (const std::uint16_t w : words) {
-    b.push_back(std::uint8_t(big ? w >> 8 : w));
-    b.push_back(std::uint8_t(big ? w : w >> 8));
-  }
-  return b;
-}
-
 }  // namespace kelvane::test

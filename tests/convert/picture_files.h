@@ -36,7 +36,4 @@ Picture PictureOfWords(const std::vector<std::uint16_t>& words);
 // The picture with each channel's low bits cleared: what its RGB565 words read back as.
 Picture Truncated(const Picture& picture);
 
-// Words as a raw RGB565 file: each word high byte first when big, else low byte first.
-Bytes Raw(const std::vector<std::uint16_t>& words, bool big);
-
 }  // namespace kelvane::test

@@ -25,14 +25,7 @@ using test::TempDir;
 using test::WriteBytes;
 
 Bytes StreamOf(const std::vector<std::uint16_t>& words, ByteOrder order) {
-  Bytes b;
-  for (const std::uint16_t w : words) {
-    const auto low = std::uint8_t(w);
-    const auto high = std::uint8_t(w >> 8);
-    b.push_back(order == ByteOrder::Little ? low : high);
-    b.push_back(order == ByteOrder::Little ? high : low);
-  }
-  return b;
+  return test::Raw(words, order == ByteOrder::Big);
 }
 
 const char* NameOf(ByteOrder order) { return order == ByteOrder::Little ? "little" : "big"; }

@@ -110,15 +110,17 @@ std::string RunCompiler(const std::string& command, const std::string& log) {
   return command + "\n" + std::string(text.begin(), text.end());
 }
 
-Bytes Ani(const std::vector<std::uint16_t>& words) {
+Bytes Raw(const std::vector<std::uint16_t>& words, bool big) {
   Bytes b;
   b.reserve(words.size() * 2);
   for (const std::uint16_t w : words) {
-    b.push_back(std::uint8_t(w));
-    b.push_back(std::uint8_t(w >> 8));
+    b.push_back(std::uint8_t(big ? w >> 8 : w));
+    b.push_back(std::uint8_t(big ? w : w >> 8));
   }
   return b;
 }
+
+Bytes Ani(const std::vector<std::uint16_t>& words) { return Raw(words, false); }
 
 std::vector<std::uint16_t> SteppedWords(std::size_t count) {
   std::vector<std::uint16_t> words;

@@ -52,6 +52,9 @@ bool LimitAddressSpace(std::uint64_t extra);
 // text starting with "crashed" when the child did not finish normally.
 std::string AsNobody(const std::function<std::string()>& step);
 
+// Words as a raw RGB565 file: each word high byte first when big, else low byte first.
+Bytes Raw(const std::vector<std::uint16_t>& words, bool big);
+
 // Words as an ANI picture file: each word little-endian, nothing else.
 Bytes Ani(const std::vector<std::uint16_t>& words);
 
