@@ -47,15 +47,13 @@ const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string
   if (format != nullptr) return *format;
   // A file that cannot be looked into is left to the reader it always had, which says
   // why it cannot be read.
-  if (!recognition.looked_into) {
-    return conversion.to->through_store ? SourceFormat(DirectionTo(*conversion.to)) : FormatOf(FormatId::Ani);
-  }
+  if (!recognition.looked_into) return FormatOf(conversion.to->fallback);
   throw Error(NotAPicture(recognition.empty));
 }
 
 std::string FolderMask(const Conversion& conversion) {
   if (conversion.from != nullptr) return std::string(conversion.from->mask);
-  if (conversion.to->through_store) return std::string(SourceFormat(DirectionTo(*conversion.to)).mask);
+  if (conversion.to->through_store) return std::string(FormatOf(conversion.to->fallback).mask);
   std::string mask;
   for (const FileFormat& format : FileFormats()) {
     if (format.read == nullptr || format.named_only) continue;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
 #include "picture_formats.h"
 
 namespace kelvane {
@@ -19,7 +18,6 @@ struct Conversion {
 };
 
 struct Options {
-  Direction direction = Direction::BmpToAni;  // of --to ani and --to bmp
   Conversion conversion;
   std::string output;      // -o: the one output's name, when given
   std::string output_dir;  // --output-dir: the folder for every output, when given
