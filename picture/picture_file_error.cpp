@@ -7,7 +7,7 @@ namespace kelvane {
 namespace {
 
 std::string MessageOf(PictureFileError::Action action, const std::string& file, const std::string& reason) {
-  return (action == PictureFileError::Action::Read ? "Cannot read " : "Cannot write ") + file + ": " + reason;
+  return action == PictureFileError::Action::Read ? CannotReadText(file, reason) : "Cannot write " + file + ": " + reason;
 }
 
 }  // namespace

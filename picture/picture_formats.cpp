@@ -78,10 +78,7 @@ BmpEmbeddedPicture DecodeBmpEmbedded(BmpCompression compression, std::span<const
     FullPicture picture = png ? DecodePng(bytes, name, background) : DecodeJpeg(bytes, name, background);
     return {picture.width, picture.height, std::move(picture.pixels)};
   } catch (const PictureFormatError& e) {
-    std::string what = e.what();
-    const std::string prefix = "Cannot read " + name + ": ";
-    if (what.starts_with(prefix)) what.replace(0, prefix.size(), name + ": ");
-    throw InvalidGraphic(what);
+    throw InvalidGraphic(e.file() == name ? name + ": " + e.reason() : e.what());
   }
 }
 [[maybe_unused]] const bool kBmpEmbeddedLent = (SetBmpEmbeddedDecoder(DecodeBmpEmbedded), true);

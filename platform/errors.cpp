@@ -4,6 +4,10 @@
 
 namespace kelvane {
 
+std::string CannotReadText(const std::string& name, const std::string& reason) {
+  return "Cannot read " + name + ": " + reason;
+}
+
 InOutError::InOutError(int code, int system_error) : Error(MessageFor(code), system_error), code_(code) {}
 
 std::string InOutError::MessageFor(int code) {
@@ -13,7 +17,7 @@ std::string InOutError::MessageFor(int code) {
     case 4: return "Too many open files";
     case 5: return "File access denied";
     case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
+    case 101: return kDiskFullText;
     default: return "I/O error " + std::to_string(code);
   }
 }

@@ -7,6 +7,12 @@
 
 namespace kelvane {
 
+// What a write that ran out of space says, wherever it is told.
+inline constexpr char kDiskFullText[] = "Disk full";
+
+// "Cannot read NAME: REASON": how every reader names the file it cannot read.
+std::string CannotReadText(const std::string& name, const std::string& reason);
+
 class Error : public std::runtime_error {
  public:
   // system_error: the system's error number behind the failure, when there is one. It
