@@ -167,8 +167,8 @@ int UsableCpus() {
   return std::max(1, CPU_COUNT(&cpus));
 }
 
-CommandLine ParseCommandLine(std::span<const char* const> args) {
-  CommandLine command;
+ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
+  ConverterCommand command;
   Options& options = command.options;
   bool direction_given = false;
   bool byte_order_given = false;
@@ -269,7 +269,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   return command;
 }
 
-std::string HelpText() {
+std::string ConverterHelpText() {
   const std::string store_targets =
       Listed(NamesWhere([](const FileFormat& f) { return f.through_store && f.write != nullptr; }), "|", "|");
   const std::string other_targets =
@@ -340,6 +340,6 @@ std::string HelpText() {
          "  kelvane-convert --to png logo.ani                             # logo.png\n";
 }
 
-std::string VersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }
+std::string ConverterVersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }
 
 }  // namespace kelvane

@@ -30,7 +30,7 @@ struct Options {
 
 enum class Action { Convert, ShowHelp, ShowVersion };
 
-struct CommandLine {
+struct ConverterCommand {
   Action action = Action::Convert;
   Options options;
 };
@@ -42,12 +42,12 @@ class UsageError : public std::runtime_error {
 };
 
 // Reads the arguments after the program name. Throws UsageError.
-CommandLine ParseCommandLine(std::span<const char* const> args);
+ConverterCommand ParseConverterArguments(std::span<const char* const> args);
 
 // The number of CPUs the process may run on, at least 1.
 int UsableCpus();
 
-std::string HelpText();
-std::string VersionText();
+std::string ConverterHelpText();
+std::string ConverterVersionText();
 
 }  // namespace kelvane

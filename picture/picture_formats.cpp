@@ -108,7 +108,7 @@ SourcePicture ReadPngFile(const std::string& path, const FormatSettings& s) { re
 SourcePicture ReadJpegFile(const std::string& path, const FormatSettings& s) { return {ReadJpeg(path, s.background), false}; }
 SourcePicture ReadGifFile(const std::string& path, const FormatSettings& s) { return {ReadGif(path, s.background), false}; }
 SourcePicture ReadWebpFile(const std::string& path, const FormatSettings& s) { return {ReadWebp(path, s.background), false}; }
-void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(path, picture); }
+void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(picture, path); }
 
 // clang-format off
 constexpr FormatId kAni = FormatId::Ani;
