@@ -7,8 +7,6 @@
 
 #include "bmp_file.h"
 #include "errors.h"
-#include "picture_file_error.h"
-#include "picture_format_error.h"
 #include "picture_store.h"
 
 namespace kelvane {
@@ -109,15 +107,10 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
 }
 
 std::string FailureText(const std::exception& failure, const std::string& source) {
-  if (const auto* e = dynamic_cast<const PictureFormatError*>(&failure); e != nullptr && e->file() == source) {
+  // A write's failure names its target, never the source: an output that would be its
+  // own input is not written.
+  if (const auto* e = dynamic_cast<const FileError*>(&failure); e != nullptr && e->file() == source) {
     return e->reason();
-  }
-  if (const auto* e = dynamic_cast<const PictureFileError*>(&failure);
-      e != nullptr && e->action() == PictureFileError::Action::Read && e->file() == source) {
-    return e->reason();
-  }
-  if (const auto* e = dynamic_cast<const FileOpenError*>(&failure); e != nullptr && e->file() == source) {
-    return "Cannot open the file";
   }
   return failure.what();
 }

@@ -22,7 +22,8 @@ std::string InOutError::MessageFor(int code) {
   }
 }
 
-FileOpenError::FileOpenError(const std::string& name) : Error("Cannot open file " + name), file_(name) {}
+FileOpenError::FileOpenError(const std::string& name)
+    : FileError("Cannot open file " + name, name, "Cannot open the file") {}
 FileCreateError::FileCreateError(const std::string& name, int system_error)
     : Error("Cannot create file " + name, system_error) {}
 StreamReadError::StreamReadError() : Error("Stream read error") {}
