@@ -20,7 +20,7 @@ struct ReaderScratch {};
 
 // Keeps a whole picture in memory taken with calloc: a large block comes straight from
 // the system as zero pages, so the rows that the data never reaches cost nothing.
-class WholePicture : public BmpRowSink {
+class CallocPicture : public BmpRowSink {
  public:
   Window Start(int width, int height) override {
     const std::size_t count = std::size_t(width) * std::size_t(height);
@@ -56,13 +56,13 @@ bool ReadBmpFile(const std::string& name, BmpRowSink& sink) {
 }
 
 void Bitmap::LoadFromFile(const std::string& name) {
-  WholePicture picture;
+  CallocPicture picture;
   const bool cut_short = ReadBmpFile(name, picture);
   Take(picture.width_, picture.height_, std::move(picture.pixels_), cut_short);
 }
 
 void Bitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  WholePicture picture;
+  CallocPicture picture;
   BmpInput input(bytes);
   const bool cut_short = DecodeBmp(input, picture);
   Take(picture.width_, picture.height_, std::move(picture.pixels_), cut_short);

@@ -10,6 +10,7 @@
 #include "bmp_file.h"
 #include "bmp_reader.h"
 #include "bmp_writer.h"
+#include "errors.h"
 #include "rgb565_rows.h"
 #include "word_file.h"
 
@@ -22,8 +23,8 @@ constexpr std::size_t kAniMaxWords = std::size_t(kAniMaxRows) * kAniRowWords;
 
 // What a failed write that gives no reason says: the words' writer's "Disk full", the
 // bitmap writer's "Stream write error".
-const std::string kAniShortWrite = "Disk full";
-const std::string kBmpShortWrite = "Stream write error";
+const std::string kAniShortWrite = kDiskFullText;
+const std::string kBmpShortWrite = StreamWriteError().what();
 
 // Sizes a buffer for the largest picture on first use. Its contents are never cleared:
 // each file writes what it then reads.

@@ -7,8 +7,6 @@
 
 #include "bmp_file.h"
 #include "errors.h"
-#include "picture_file_error.h"
-#include "picture_format_error.h"
 #include "picture_store.h"
 
 namespace kelvane {
@@ -47,15 +45,13 @@ const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string
   if (format != nullptr) return *format;
   // A file that cannot be looked into is left to the reader it always had, which says
   // why it cannot be read.
-  if (!recognition.looked_into) {
-    return conversion.to->through_store ? SourceFormat(DirectionTo(*conversion.to)) : FormatOf(FormatId::Ani);
-  }
+  if (!recognition.looked_into) return FormatOf(conversion.to->fallback);
   throw Error(NotAPicture(recognition.empty));
 }
 
 std::string FolderMask(const Conversion& conversion) {
   if (conversion.from != nullptr) return std::string(conversion.from->mask);
-  if (conversion.to->through_store) return std::string(SourceFormat(DirectionTo(*conversion.to)).mask);
+  if (conversion.to->through_store) return std::string(FormatOf(conversion.to->fallback).mask);
   std::string mask;
   for (const FileFormat& format : FileFormats()) {
     if (format.read == nullptr || format.named_only) continue;
@@ -111,15 +107,10 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
 }
 
 std::string FailureText(const std::exception& failure, const std::string& source) {
-  if (const auto* e = dynamic_cast<const PictureFormatError*>(&failure); e != nullptr && e->file() == source) {
+  // A write's failure names its target, never the source: an output that would be its
+  // own input is not written.
+  if (const auto* e = dynamic_cast<const FileError*>(&failure); e != nullptr && e->file() == source) {
     return e->reason();
-  }
-  if (const auto* e = dynamic_cast<const PictureFileError*>(&failure);
-      e != nullptr && e->action() == PictureFileError::Action::Read && e->file() == source) {
-    return e->reason();
-  }
-  if (const auto* e = dynamic_cast<const FileOpenError*>(&failure); e != nullptr && e->file() == source) {
-    return "Cannot open the file";
   }
   return failure.what();
 }

@@ -28,8 +28,9 @@ std::string FolderMask(const Conversion& conversion);
 // Throws Error "File not found" when source does not exist (or is a dangling link).
 void CheckSourceExists(const std::string& source);
 
-// What a job's failure says after the source's name: its text, less the "Cannot read
-// NAME: " or "Cannot open file NAME" by which a reader names the source too.
+// What a job's failure says after the source's name: its text, or, when the failure
+// names the source itself ("Cannot read NAME: ", "Cannot open file NAME"), the reason
+// that follows the name.
 std::string FailureText(const std::exception& failure, const std::string& source);
 
 // Reads job's source and writes its target whole or not at all; a missing source fails

@@ -1,5 +1,6 @@
-// kelvane-convert: converts BMP files to ANI picture files and back from a shell, writing
-// the same bytes as the window's batch buttons, several files at once.
+// kelvane-convert: converts pictures from a shell, several files at once: BMP files to
+// ANI picture files and back, writing the same bytes as the window's batch buttons, and
+// BMP, ANI, PNG, JPEG, GIF and WebP pictures to raw RGB565, C headers and PNG files.
 
 #include <malloc.h>
 
@@ -41,16 +42,16 @@ int UsageFailure(const kelvane::UsageError& e) {
 
 int main(int argc, char** argv) {
   using namespace kelvane;
-  CommandLine command;
+  ConverterCommand command;
   std::vector<Job> jobs;
   try {
-    command = ParseCommandLine(std::span<const char* const>(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0)));
+    command = ParseConverterArguments(std::span<const char* const>(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0)));
     if (command.action == Action::ShowHelp) {
-      std::fputs(HelpText().c_str(), stdout);
+      std::fputs(ConverterHelpText().c_str(), stdout);
       return kAllConverted;
     }
     if (command.action == Action::ShowVersion) {
-      std::fputs(VersionText().c_str(), stdout);
+      std::fputs(ConverterVersionText().c_str(), stdout);
       return kAllConverted;
     }
     jobs = CollectJobs(command.options);

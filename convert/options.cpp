@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "c_header.h"
 #include "raw_rgb565.h"
@@ -31,11 +32,11 @@ std::optional<std::string> OptionValue(std::span<const char* const> args, std::s
 }
 
 // The names of the formats with a reader, or with a writer, for the usage errors.
-std::string NamesOf(bool readers) {
+std::string NamesOf(bool readers, std::string_view separator = ", ") {
   std::string names;
   for (const FileFormat& format : FileFormats()) {
     if ((readers ? format.read == nullptr : format.write == nullptr)) continue;
-    if (!names.empty()) names += ", ";
+    if (!names.empty()) names += separator;
     names += format.name;
   }
   return names;
@@ -90,9 +91,58 @@ TColor ColourNamed(const std::string& text) {
   return RGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
 }
 
-// True when the format's files have no byte order of their own: raw RGB565 and C.
-bool HasByteOrder(const FileFormat* format) {
-  return format != nullptr && (format->id == FormatId::Rgb565 || format->id == FormatId::CHeader);
+// The formats that take a setting, as the usage errors and the help name them:
+// "--to rgb565, --to c and --from rgb565", "ani, rgb565, c".
+std::string Listed(const std::vector<std::string>& names, std::string_view separator, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? last : separator;
+    text += names[i];
+  }
+  return text;
+}
+std::vector<std::string> NamesWhere(bool (*wanted)(const FileFormat&), std::string_view prefix = "") {
+  std::vector<std::string> names;
+  for (const FileFormat& format : FileFormats()) {
+    if (wanted(format)) names.push_back(std::string(prefix) + std::string(format.name));
+  }
+  return names;
+}
+std::string ByteOrderFormats() {
+  std::vector<std::string> names = NamesWhere([](const FileFormat& f) { return f.byte_order && f.write != nullptr; }, "--to ");
+  for (std::string& name : NamesWhere([](const FileFormat& f) { return f.byte_order && f.read != nullptr; }, "--from ")) {
+    names.push_back(std::move(name));
+  }
+  return Listed(names, ", ", " and ");
+}
+// An option's lines in the help: its description from the 26th column on, its words
+// carried to the next line past the 79th.
+std::string OptionLines(std::string_view option, const std::string& description) {
+  constexpr std::size_t kColumn = 25;
+  constexpr std::size_t kWidth = 79;
+  std::string text;
+  std::string line(option);
+  line.resize(std::max(line.size() + 1, kColumn), ' ');
+  bool first = true;
+  std::size_t at = 0;
+  while (at < description.size()) {
+    const std::size_t end = std::min(description.find(' ', at), description.size());
+    const std::string_view word = std::string_view(description).substr(at, end - at);
+    if (!first && line.size() + 1 + word.size() > kWidth) {
+      text += line + "\n";
+      line = std::string(kColumn, ' ');
+      first = true;
+    }
+    if (!first) line += ' ';
+    line += word;
+    first = false;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
+std::string DitherFormats() {
+  return Listed(NamesWhere([](const FileFormat& f) { return f.rgb565 && f.write != nullptr; }), ", ", ", ");
 }
 
 // Beyond this many workers a run only waits on its disk and its memory.
@@ -117,8 +167,8 @@ int UsableCpus() {
   return std::max(1, CPU_COUNT(&cpus));
 }
 
-CommandLine ParseCommandLine(std::span<const char* const> args) {
-  CommandLine command;
+ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
+  ConverterCommand command;
   Options& options = command.options;
   bool direction_given = false;
   bool byte_order_given = false;
@@ -181,23 +231,20 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   }
   if (!direction_given) throw UsageError("say which format to write: --to " + NamesOf(false));
   Conversion& conversion = options.conversion;
-  if (conversion.to->id == FormatId::Bmp) options.direction = Direction::AniToBmp;
-  const bool raw_source = conversion.from != nullptr && conversion.from->named_only;
-  if (raw_source && conversion.settings.width == 0) {
+  if (conversion.from != nullptr && conversion.from->named_only && conversion.settings.width == 0) {
     throw UsageError("--from " + std::string(conversion.from->name) + " needs --width: its files hold no size");
   }
   // An ANI file holds no width either: rows of 128 words unless --width says otherwise.
-  const bool ani_source = conversion.from != nullptr && conversion.from->id == FormatId::Ani;
-  if (!raw_source && !ani_source && conversion.settings.width != 0) {
+  if (conversion.settings.width != 0 && (conversion.from == nullptr || !conversion.from->takes_width)) {
     throw UsageError("--width is only for --from rgb565 and --from ani");
   }
-  if (byte_order_given && !HasByteOrder(conversion.to) && !HasByteOrder(conversion.from)) {
-    throw UsageError("--byte-order is only for --to rgb565, --to c and --from rgb565");
+  if (byte_order_given && !conversion.to->byte_order && (conversion.from == nullptr || !conversion.from->byte_order)) {
+    throw UsageError("--byte-order is only for " + ByteOrderFormats());
   }
   // BMP and PNG files hold 24-bit colour: nothing is reduced to RGB565 on the way there.
   const FormatId to = conversion.to->id;
-  if (conversion.settings.dither && to != FormatId::Ani && to != FormatId::Rgb565 && to != FormatId::CHeader) {
-    throw UsageError("--dither is for the RGB565 targets (ani, rgb565, c), not --to " +
+  if (conversion.settings.dither && !conversion.to->rgb565) {
+    throw UsageError("--dither is for the RGB565 targets (" + DitherFormats() + "), not --to " +
                      std::string(conversion.to->name));
   }
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
@@ -222,9 +269,14 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   return command;
 }
 
-std::string HelpText() {
-  return "Usage: kelvane-convert --to ani|bmp [OPTION]... FILE|DIR...\n"
-         "  or:  kelvane-convert --to rgb565|c|png [OPTION]... FILE|DIR...\n"
+std::string ConverterHelpText() {
+  const std::string store_targets =
+      Listed(NamesWhere([](const FileFormat& f) { return f.through_store && f.write != nullptr; }), "|", "|");
+  const std::string other_targets =
+      Listed(NamesWhere([](const FileFormat& f) { return !f.through_store && f.write != nullptr; }), "|", "|");
+  const std::string sources = Listed(NamesWhere([](const FileFormat& f) { return f.read != nullptr; }), ", ", " or ");
+  return "Usage: kelvane-convert --to " + store_targets + " [OPTION]... FILE|DIR...\n"
+         "  or:  kelvane-convert --to " + other_targets + " [OPTION]... FILE|DIR...\n"
          "Converts BMP files to ANI picture files (--to ani), or ANI picture files to BMP\n"
          "files (--to bmp), as the window's \"Save All\" buttons do; and pictures to the\n"
          "forms firmware takes: raw RGB565 words (--to rgb565, \".raw\") or a C header\n"
@@ -243,10 +295,9 @@ std::string HelpText() {
          "given; any letter case) as the window lists them: hidden files (a leading dot)\n"
          "left out, in name order ignoring letter case, without going into subfolders.\n"
          "\n"
-         "  --to ani|bmp|rgb565|c|png\n"
-         "                         the format to write\n"
-         "  --from FORMAT          the format to read, whatever the files hold: ani, bmp,\n"
-         "                         rgb565, png, jpeg, gif or webp\n"
+         "  --to " + NamesOf(false, "|") + "\n"
+         "                         the format to write\n" +
+         OptionLines("  --from FORMAT", "the format to read, whatever the files hold: " + sources) +
          "      --background RRGGBB\n"
          "                         what transparent pixels show (default 000000)\n"
          "      --width W          the width of raw RGB565 sources (for --from rgb565),\n"
@@ -254,9 +305,10 @@ std::string HelpText() {
          "      --byte-order little|big\n"
          "                         of raw RGB565 files and C headers (default little; big\n"
          "                         puts each word's high byte first, as SPI displays\n"
-         "                         take it)\n"
-         "      --dither           Floyd-Steinberg dithering to RGB565 instead of cutting\n"
-         "                         off the low bits (ani, rgb565, c)\n"
+         "                         take it)\n" +
+         OptionLines("      --dither",
+                     "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
+                         DitherFormats() + ")") +
          "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
          "                         standard output)\n"
          "      --output-dir DIR   write every output into DIR, made if need be\n"
@@ -288,6 +340,6 @@ std::string HelpText() {
          "  kelvane-convert --to png logo.ani                             # logo.png\n";
 }
 
-std::string VersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }
+std::string ConverterVersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }
 
 }  // namespace kelvane

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
 #include "picture_formats.h"
 
 namespace kelvane {
@@ -19,7 +18,6 @@ struct Conversion {
 };
 
 struct Options {
-  Direction direction = Direction::BmpToAni;  // of --to ani and --to bmp
   Conversion conversion;
   std::string output;      // -o: the one output's name, when given
   std::string output_dir;  // --output-dir: the folder for every output, when given
@@ -32,7 +30,7 @@ struct Options {
 
 enum class Action { Convert, ShowHelp, ShowVersion };
 
-struct CommandLine {
+struct ConverterCommand {
   Action action = Action::Convert;
   Options options;
 };
@@ -44,12 +42,12 @@ class UsageError : public std::runtime_error {
 };
 
 // Reads the arguments after the program name. Throws UsageError.
-CommandLine ParseCommandLine(std::span<const char* const> args);
+ConverterCommand ParseConverterArguments(std::span<const char* const> args);
 
 // The number of CPUs the process may run on, at least 1.
 int UsableCpus();
 
-std::string HelpText();
-std::string VersionText();
+std::string ConverterHelpText();
+std::string ConverterVersionText();
 
 }  // namespace kelvane

@@ -86,7 +86,7 @@ std::string CauseOf(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-      return "Disk full";
+      return kDiskFullText;
     case ENOENT:
       return "No such folder";
     case ENOTDIR:

@@ -7,7 +7,7 @@
 namespace kelvane {
 
 PictureFormatError::PictureFormatError(std::string name, std::string reason)
-    : Error("Cannot read " + name + ": " + reason), file_(std::move(name)), reason_(std::move(reason)) {}
+    : FileError(CannotReadText(name, reason), name, reason) {}
 
 PictureFormatError PictureFormatError::NotValid(const std::string& name, const std::string& format,
                                             const std::string& what) {

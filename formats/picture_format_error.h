@@ -12,7 +12,7 @@
 
 namespace kelvane {
 
-class PictureFormatError : public Error {
+class PictureFormatError : public FileError {
  public:
   // "Cannot read NAME: REASON"
   PictureFormatError(std::string name, std::string reason);
@@ -23,14 +23,6 @@ class PictureFormatError : public Error {
   // 67108864 pixels"
   static PictureFormatError TooLarge(const std::string& name, const std::string& format, std::int64_t width,
                                    std::int64_t height);
-
-  // The file's name and what is wrong with it, for a caller that names the file itself.
-  const std::string& file() const { return file_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string file_;
-  std::string reason_;
 };
 
 // Refuses a picture of these sides beyond the bitmap's limits, or of no pixels, before

@@ -94,7 +94,7 @@ std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
   return out;
 }
 
-void WritePng(const std::string& name, const FullPicture& picture) {
+void WritePng(const FullPicture& picture, const std::string& name) {
   const std::vector<std::uint8_t> bytes = EncodePng(picture);
   BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name);

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> EncodePng(const FullPicture& picture);
 // Writes picture to the file name, created or replaced. Throws what EncodePng throws,
 // FileCreateError or StreamWriteError, which carries the system's error number; a file
 // that could not be written whole is removed.
-void WritePng(const std::string& name, const FullPicture& picture);
+void WritePng(const FullPicture& picture, const std::string& name);
 
 // True when head, the first bytes of a file, is a PNG file whose "Software" chunk before
 // its picture data says kPngSoftware: a file written here. A few hundred bytes suffice.

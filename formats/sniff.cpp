@@ -23,13 +23,4 @@ bool SniffGif(std::span<const std::uint8_t> head) {
 }
 bool SniffWebp(std::span<const std::uint8_t> head) { return StartsWith(head, 0, "RIFF") && StartsWith(head, 8, "WEBP"); }
 
-PictureFormat SniffPictureFormat(std::span<const std::uint8_t> head) {
-  if (SniffBmp(head)) return PictureFormat::kBmp;
-  if (SniffPng(head)) return PictureFormat::kPng;
-  if (SniffJpeg(head)) return PictureFormat::kJpeg;
-  if (SniffGif(head)) return PictureFormat::kGif;
-  if (SniffWebp(head)) return PictureFormat::kWebp;
-  return PictureFormat::kUnknown;
-}
-
 }  // namespace kelvane

@@ -23,17 +23,17 @@ bool TakesValue(std::string_view option) {
          std::end(kQtOptionsWithValue);
 }
 
-CommandLine Refused(std::string problem) {
-  CommandLine line;
-  line.action = CommandLine::Action::Refuse;
+WindowCommand Refused(std::string problem) {
+  WindowCommand line;
+  line.action = WindowCommand::Action::Refuse;
   line.problem = std::move(problem);
   return line;
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine line;
+WindowCommand ParseWindowArguments(const std::vector<std::string>& args) {
+  WindowCommand line;
   std::vector<std::string> paths;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -43,10 +43,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--") {
       options_ended = true;
     } else if (arg == "-h" || arg == "--help") {
-      line.action = CommandLine::Action::ShowHelp;
+      line.action = WindowCommand::Action::ShowHelp;
       return line;
     } else if (arg == "--version") {
-      line.action = CommandLine::Action::ShowVersion;
+      line.action = WindowCommand::Action::ShowVersion;
       return line;
     } else if (arg.starts_with("--")) {
       return Refused("unknown option " + arg);
@@ -63,7 +63,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-std::string HelpText() {
+std::string WindowHelpText() {
   return "Usage: kelvane [FOLDER | FILE]\n"
          "Opens the Kelvane window, which converts pictures between BMP files and ANI\n"
          "picture files (headerless little-endian RGB565). It loads PNG, JPEG, GIF and\n"
@@ -79,6 +79,6 @@ std::string HelpText() {
          "program with exit status 2. kelvane-convert converts from a shell.\n";
 }
 
-std::string VersionText() { return "kelvane (Kelvane) " KELVANE_VERSION "\n"; }
+std::string WindowVersionText() { return "kelvane (Kelvane) " KELVANE_VERSION "\n"; }
 
 }  // namespace kelvane

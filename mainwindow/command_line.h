@@ -7,7 +7,7 @@
 
 namespace kelvane {
 
-struct CommandLine {
+struct WindowCommand {
   enum class Action { OpenWindow, ShowHelp, ShowVersion, Refuse };
   Action action = Action::OpenWindow;
   std::string path;     // the folder or file to open in; "" for the current folder
@@ -17,10 +17,10 @@ struct CommandLine {
 // Reads the arguments after the program's name. Qt's own options ("-platform
 // offscreen", "-style fusion", every argument starting with a single "-") are left for
 // Qt to take; "--" ends the options. A path that does not exist is refused here.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+WindowCommand ParseWindowArguments(const std::vector<std::string>& args);
 
 // What --help and --version print.
-std::string HelpText();
-std::string VersionText();
+std::string WindowHelpText();
+std::string WindowVersionText();
 
 }  // namespace kelvane

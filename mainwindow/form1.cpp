@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QScreen>
 #include <QShortcut>
+#include <string>
+#include <string_view>
 
 #include "ani_file.h"
 #include "app_icon.h"
@@ -14,7 +16,9 @@
 #include "commands.h"
 #include "directory_scan.h"
 #include "dispatch.h"
+#include "picture_formats.h"
 #include "picture_store.h"
+#include "store_loading.h"
 #include "window_placement.h"
 
 namespace kelvane {
@@ -32,11 +36,20 @@ constexpr QPoint kWindowPosition(352, 253);
 constexpr int kDirectoryItemHeight = 16;
 constexpr int kFileItemHeight = 13;
 
+// A filter's entry "Caption (*.ext)|*.ext".
+std::string FilterEntry(std::string_view caption, std::string_view mask) {
+  return std::string(caption) + " (" + std::string(mask) + ")|" + std::string(mask);
+}
+
+const std::string kBmpMask(FormatOf(FormatId::Bmp).mask);
+const std::string kAniMask(FormatOf(FormatId::Ani).mask);
+const std::string kAllFiles = FilterEntry("All files", "*.*");
+
 // The last entry lists the pictures the window loads besides ANI files.
-constexpr const char* kFileFilter =
-    "Bitmaps (*.bmp)|*.bmp|Ani files (*.ani)|*.ani|All files (*.*)|*.*|"
-    "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp)|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp";
-constexpr const char* kStartMask = "*.bmp";
+std::string FileFilter() {
+  return FilterEntry("Bitmaps", kBmpMask) + "|" + FilterEntry("Ani files", kAniMask) + "|" + kAllFiles + "|" +
+         FilterEntry("Pictures", MarkedPicturesMask());
+}
 
 void Place(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(left, top, width, height);
@@ -137,13 +150,13 @@ void TForm1::SetUpControls() {
 
   DirectoryListBox1->SetItemHeight(kDirectoryItemHeight);
   FileListBox1->SetItemHeight(kFileItemHeight);
-  FileListBox1->SetMask(kStartMask);
-  FilterComboBox1->SetFilter(kFileFilter);
+  FileListBox1->SetMask(kBmpMask);
+  FilterComboBox1->SetFilter(FileFilter());
 
-  SavePictureDialog1->Filter = "Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*";
-  SavePictureDialog1->DefaultExt = "*.bmp";
-  SaveDialog1->Filter = "Ani files (*.ani)|*.ani|All files (*.*)|*.*";
-  SaveDialog1->DefaultExt = "*.ani";
+  SavePictureDialog1->Filter = FilterEntry("Bitmaps", kBmpMask) + "|" + kAllFiles;
+  SavePictureDialog1->DefaultExt = kBmpMask;
+  SaveDialog1->Filter = FilterEntry("Ani files", kAniMask) + "|" + kAllFiles;
+  SaveDialog1->DefaultExt = kAniMask;
 }
 
 // Drive selector to directory list to file list, filter selector to file list; then the

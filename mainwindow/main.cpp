@@ -29,17 +29,17 @@ int Refuse(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const kelvane::CommandLine line = kelvane::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const kelvane::WindowCommand line = kelvane::ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
-    case kelvane::CommandLine::Action::ShowHelp:
-      std::fputs(kelvane::HelpText().c_str(), stdout);
+    case kelvane::WindowCommand::Action::ShowHelp:
+      std::fputs(kelvane::WindowHelpText().c_str(), stdout);
       return 0;
-    case kelvane::CommandLine::Action::ShowVersion:
-      std::fputs(kelvane::VersionText().c_str(), stdout);
+    case kelvane::WindowCommand::Action::ShowVersion:
+      std::fputs(kelvane::WindowVersionText().c_str(), stdout);
       return 0;
-    case kelvane::CommandLine::Action::Refuse:
+    case kelvane::WindowCommand::Action::Refuse:
       return Refuse(line.problem);
-    case kelvane::CommandLine::Action::OpenWindow:
+    case kelvane::WindowCommand::Action::OpenWindow:
       break;
   }
 

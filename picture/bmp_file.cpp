@@ -41,9 +41,9 @@ class KeptCorner : public BmpRowSink {
 
 // Every pixel of a picture, straight into a full picture's rows, alpha laid over the
 // background.
-class WholePicture : public BmpRowSink {
+class FullPictureRows : public BmpRowSink {
  public:
-  WholePicture(FullPicture& picture, TColor background) : picture_(picture), background_(background) {}
+  FullPictureRows(FullPicture& picture, TColor background) : picture_(picture), background_(background) {}
 
   Window Start(int width, int height) override {
     picture_.width = width;
@@ -63,7 +63,7 @@ class WholePicture : public BmpRowSink {
 
 FullPicture ReadBmpPicture(const std::string& name, bool& cut_short, TColor background) {
   FullPicture picture;
-  WholePicture sink(picture, background);
+  FullPictureRows sink(picture, background);
   cut_short = ReadBmpFile(name, sink);
   return picture;
 }

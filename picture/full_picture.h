@@ -1,7 +1,7 @@
 #pragma once
-// A picture at its full size, as a reader of any format gives it and a writer of the
-// converter's new formats takes it: colour values row by row from the top-left corner,
-// each 0x00BBGGRR like the picture store's cells and the bitmap's pixels.
+// A picture at its full size, as a reader of any format gives it and the converter's
+// writers take it: colour values row by row from the top-left corner, each 0x00BBGGRR
+// like the picture store's cells and the bitmap's pixels.
 
 #include <cstddef>
 #include <vector>

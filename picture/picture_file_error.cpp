@@ -7,13 +7,13 @@ namespace kelvane {
 namespace {
 
 std::string MessageOf(PictureFileError::Action action, const std::string& file, const std::string& reason) {
-  return (action == PictureFileError::Action::Read ? "Cannot read " : "Cannot write ") + file + ": " + reason;
+  return action == PictureFileError::Action::Read ? CannotReadText(file, reason) : "Cannot write " + file + ": " + reason;
 }
 
 }  // namespace
 
 PictureFileError::PictureFileError(Action action, std::string file, std::string reason, int system_error)
-    : Error(MessageOf(action, file, reason), system_error), action_(action), file_(std::move(file)), reason_(std::move(reason)) {}
+    : FileError(MessageOf(action, file, reason), file, reason, system_error), action_(action) {}
 
 PictureFileError SystemFailure(PictureFileError::Action action, const std::string& file, int err) {
   return PictureFileError(action, file, std::strerror(err), err);

@@ -10,7 +10,7 @@
 
 namespace kelvane {
 
-class PictureFileError : public Error {
+class PictureFileError : public FileError {
  public:
   enum class Action { Read, Write };
 
@@ -18,19 +18,15 @@ class PictureFileError : public Error {
   PictureFileError(Action action, std::string file, std::string reason, int system_error = 0);
 
   Action action() const { return action_; }
-  const std::string& file() const { return file_; }
-  const std::string& reason() const { return reason_; }
 
   // The same failure told of another name: for a caller that had the file written
   // under a staging name and reports it by the name the user gave.
   PictureFileError ForFile(std::string other) const {
-    return PictureFileError(action_, std::move(other), reason_, system_error());
+    return PictureFileError(action_, std::move(other), reason(), system_error());
   }
 
  private:
   Action action_;
-  std::string file_;
-  std::string reason_;
 };
 
 // The failure of a writer given a picture whose words do not fill its width x height.

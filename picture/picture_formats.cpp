@@ -61,7 +61,6 @@ void WriteAni(const FullPicture& picture, const std::string& path, const FormatS
 }
 
 // BMP: the file header's "BM".
-bool IsBmp(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'B' && head[1] == 'M'; }
 SourcePicture ReadBmp(const std::string& path, const FormatSettings& settings) {
   SourcePicture source;
   source.picture = ReadBmpPicture(path, source.cut_short, settings.background);
@@ -79,10 +78,7 @@ BmpEmbeddedPicture DecodeBmpEmbedded(BmpCompression compression, std::span<const
     FullPicture picture = png ? DecodePng(bytes, name, background) : DecodeJpeg(bytes, name, background);
     return {picture.width, picture.height, std::move(picture.pixels)};
   } catch (const PictureFormatError& e) {
-    std::string what = e.what();
-    const std::string prefix = "Cannot read " + name + ": ";
-    if (what.starts_with(prefix)) what.replace(0, prefix.size(), name + ": ");
-    throw InvalidGraphic(what);
+    throw InvalidGraphic(e.file() == name ? name + ": " + e.reason() : e.what());
   }
 }
 [[maybe_unused]] const bool kBmpEmbeddedLent = (SetBmpEmbeddedDecoder(DecodeBmpEmbedded), true);
@@ -112,19 +108,20 @@ SourcePicture ReadPngFile(const std::string& path, const FormatSettings& s) { re
 SourcePicture ReadJpegFile(const std::string& path, const FormatSettings& s) { return {ReadJpeg(path, s.background), false}; }
 SourcePicture ReadGifFile(const std::string& path, const FormatSettings& s) { return {ReadGif(path, s.background), false}; }
 SourcePicture ReadWebpFile(const std::string& path, const FormatSettings& s) { return {ReadWebp(path, s.background), false}; }
-void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(path, picture); }
+void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(picture, path); }
 
 // clang-format off
+constexpr FormatId kAni = FormatId::Ani;
 constexpr std::array kFormats = {
-    //             id                 name      ext     mask     recognise named  store  load     save     read     write
-    FileFormat{FormatId::Ani,     "ani",    ".ani", "*.ani", nullptr, false, true,  LoadAni, SaveANI, ReadAni, WriteAni},
-    FileFormat{FormatId::Bmp,     "bmp",    ".bmp", "*.bmp", IsBmp,   false, true,  LoadBMP, SaveBMP, ReadBmp, WriteBmp},
-    FileFormat{FormatId::Rgb565,  "rgb565", ".raw", "*.raw", nullptr, true,  false, nullptr, nullptr, ReadRaw, WriteRaw},
-    FileFormat{FormatId::CHeader, "c",      ".h",   "*.h",   nullptr, false, false, nullptr, nullptr, nullptr, WriteC},
-    FileFormat{FormatId::Png,     "png",    ".png", "*.png", SniffPng, false, false, nullptr, nullptr, ReadPngFile, WritePngFile},
-    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg", "*.jpg;*.jpeg", SniffJpeg, false, false, nullptr, nullptr, ReadJpegFile, nullptr},
-    FileFormat{FormatId::Gif,     "gif",    ".gif", "*.gif", SniffGif, false, false, nullptr, nullptr, ReadGifFile, nullptr},
-    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp", SniffWebp, false, false, nullptr, nullptr, ReadWebpFile, nullptr},
+    //         id                 name      ext      mask            recognise  named  width  order  rgb565 fallback       store  load     save     read          write
+    FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni},
+    FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp},
+    FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw},
+    FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC},
+    FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile},
+    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr},
+    FileFormat{FormatId::Gif,     "gif",    ".gif",  "*.gif",        SniffGif,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadGifFile,  nullptr},
+    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp",       SniffWebp, false, false, false, false, kAni,          false, nullptr, nullptr, ReadWebpFile, nullptr},
 };
 // clang-format on
 

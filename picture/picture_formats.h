@@ -1,10 +1,12 @@
 #pragma once
 // The picture formats of this program, in one table. Each row says what the format is
 // called, which file names are its own, how a file of it is recognised from its first
-// bytes, how it is read and written, and whether it goes through the picture store as
-// the window's formats do. The window's file selection and commands, and the
-// converter's arguments, folder listings and writers, look a format up here; none of
-// them decides by itself what a file is. Adding a format is a reader, a writer and a row.
+// bytes, how it is read and written, which of the converter's options apply to it, what
+// reads a source that cannot be looked into, and whether it goes through the picture
+// store as the window's formats do. The window's file selection, filters and commands,
+// and the converter's arguments, help, folder listings and writers, look a format up
+// here; none of them decides by itself what a file is. Adding a format is a reader, a
+// writer and a row.
 
 #include <cstdint>
 #include <span>
@@ -47,6 +49,16 @@ struct FileFormat {
   // Read only when the converter's --from names it: the file holds no size, so the
   // reader needs settings the user gives.
   bool named_only;
+  // Which of the converter's settings apply: takes_width, the row length of its files
+  // (--width with --from; named_only formats need it); byte_order, its files have none of
+  // their own (--byte-order); rgb565, it holds RGB565 words (--dither).
+  bool takes_width;
+  bool byte_order;
+  bool rgb565;
+  // The reader of a source that cannot be looked into, when this format is the target
+  // and the source's format is not named: it says why the file cannot be read. For the
+  // window's formats it is the format their batch converts from.
+  FormatId fallback;
   // The window's formats: read into and written from the picture store, as the
   // window's load, save and batch commands do.
   bool through_store;

@@ -87,6 +87,16 @@ const FileFormat* StoreLoadableFormatOfName(std::string_view path) {
   return nullptr;
 }
 
+std::string MarkedPicturesMask() {
+  std::string mask;
+  for (const FileFormat& format : FileFormats()) {
+    if (!(format.through_store || LoadedAtFullSize(format)) || format.recognise == nullptr) continue;
+    if (!mask.empty()) mask += ";";
+    mask += format.mask;
+  }
+  return mask;
+}
+
 bool LoadedAtFullSize(const FileFormat& format) {
   return !format.through_store && !format.named_only && format.read != nullptr && format.recognise != nullptr;
 }

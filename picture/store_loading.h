@@ -23,6 +23,10 @@ struct PictureSize {
 // (".ani", ".bmp", ".png", ".jpg", ".jpeg", ".gif", ".webp"), or nullptr.
 const FileFormat* StoreLoadableFormatOfName(std::string_view path);
 
+// The masks of the formats the window loads that a file's first bytes show: every one
+// but ANI ("*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp").
+std::string MarkedPicturesMask();
+
 // True for the formats read through their full-size readers (PNG, JPEG, GIF, WebP),
 // false for ANI and BMP, which the store's own routines read.
 bool LoadedAtFullSize(const FileFormat& format);

@@ -4,8 +4,15 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kelvane {
+
+// What a write that ran out of space says, wherever it is told.
+inline constexpr char kDiskFullText[] = "Disk full";
+
+// "Cannot read NAME: REASON": how every reader names the file it cannot read.
+std::string CannotReadText(const std::string& name, const std::string& reason);
 
 class Error : public std::runtime_error {
  public:
@@ -20,6 +27,20 @@ class Error : public std::runtime_error {
   int system_error_;
 };
 
+// A failure of one file that its message names: the name, and what the message says of
+// the file after it, for a caller that names the file itself.
+class FileError : public Error {
+ public:
+  FileError(const std::string& message, std::string file, std::string reason, int system_error = 0)
+      : Error(message, system_error), file_(std::move(file)), reason_(std::move(reason)) {}
+  const std::string& file() const noexcept { return file_; }
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string file_;
+  std::string reason_;
+};
+
 // A failed operation on a file of 2-byte records, with its numeric code
 // (2 "File not found", 100 "Read beyond end of file", ...).
 class InOutError : public Error {
@@ -32,14 +53,10 @@ class InOutError : public Error {
   int code_;
 };
 
-// "Cannot open file %s"
-class FileOpenError : public Error {
+// "Cannot open file %s"; its reason is "Cannot open the file".
+class FileOpenError : public FileError {
  public:
   explicit FileOpenError(const std::string& name);
-  const std::string& file() const { return file_; }
-
- private:
-  std::string file_;
 };
 
 // "Cannot create file %s"

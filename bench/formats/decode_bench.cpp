@@ -6,6 +6,7 @@
 //   kelvane_decode_bench dump OUTDIR FILE...
 #include <png.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,8 @@
 #include "gif_reader.h"
 #include "jpeg_reader.h"
 #include "picture_bytes.h"
+#include "picture_formats.h"
 #include "png_reader.h"
-#include "sniff.h"
 #include "webp_reader.h"
 
 using namespace kelvane;
@@ -26,11 +27,12 @@ using namespace kelvane;
 namespace {
 
 FullPicture Decode(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  switch (SniffPictureFormat(bytes)) {
-    case PictureFormat::kPng: return DecodePng(bytes, name, 0);
-    case PictureFormat::kJpeg: return DecodeJpeg(bytes, name, 0);
-    case PictureFormat::kGif: return DecodeGif(bytes, name, 0);
-    case PictureFormat::kWebp: return DecodeWebp(bytes, name, 0);
+  const FileFormat* format = FormatOfHead(std::span(bytes).first(std::min(bytes.size(), kRecogniseBytes)));
+  switch (format != nullptr ? format->id : FormatId::Ani) {
+    case FormatId::Png: return DecodePng(bytes, name, 0);
+    case FormatId::Jpeg: return DecodeJpeg(bytes, name, 0);
+    case FormatId::Gif: return DecodeGif(bytes, name, 0);
+    case FormatId::Webp: return DecodeWebp(bytes, name, 0);
     default: throw Error(name + ": not a picture this bench reads");
   }
 }

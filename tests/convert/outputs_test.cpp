@@ -669,7 +669,7 @@ TEST(ConvertPngMark, WriteFailuresCarryTheirCause) {
   picture.height = 2;
   picture.pixels.assign(4, 0);
   try {
-    WritePng("/dev/full", picture);
+    WritePng(picture, "/dev/full");
     ADD_FAILURE() << "no failure";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), "Stream write error");

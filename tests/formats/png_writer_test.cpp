@@ -50,23 +50,23 @@ TEST(PngWriter, WritesAndReplacesAFile) {
   test::TempDir dir;
   const std::string name = dir / "out.png";
   test::WriteBytes(name, Bytes(100000, 0xAA));  // a longer file is replaced whole
-  WritePng(name, Gradient(47, 33));
+  WritePng(Gradient(47, 33), name);
   EXPECT_EQ(test::ReadBytes(name), EncodePng(Gradient(47, 33)));
   EXPECT_EQ(ReadPng(name, 0).pixels, Gradient(47, 33).pixels);
 }
 
 TEST(PngWriter, Failures) {
   test::TempDir dir;
-  EXPECT_EQ(MessageOf([&] { WritePng(dir / "missing/out.png", Gradient(2, 2)); }),
+  EXPECT_EQ(MessageOf([&] { WritePng(Gradient(2, 2), dir / "missing/out.png"); }),
             "Cannot create file " + (dir / "missing/out.png"));
-  EXPECT_EQ(MessageOf([&] { WritePng(dir / "empty.png", FullPicture{}); }),
+  EXPECT_EQ(MessageOf([&] { WritePng(FullPicture{}, dir / "empty.png"); }),
             "An empty picture cannot be written as PNG");
   EXPECT_FALSE(test::FileExists(dir / "empty.png"));
   // A full disk: /dev/full takes no byte. The device stays: only a regular file that
   // could not be written whole is removed.
   struct stat st {};
   if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
-    EXPECT_EQ(MessageOf([&] { WritePng("/dev/full", Gradient(2, 2)); }), "Stream write error");
+    EXPECT_EQ(MessageOf([&] { WritePng(Gradient(2, 2), "/dev/full"); }), "Stream write error");
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
   }
@@ -75,14 +75,14 @@ TEST(PngWriter, Failures) {
               ::signal(SIGXFSZ, SIG_IGN);
               const rlimit rl{100, 100};
               ::setrlimit(RLIMIT_FSIZE, &rl);
-              return MessageOf([&] { WritePng(dir / "cut.png", Gradient(47, 33)); });
+              return MessageOf([&] { WritePng(Gradient(47, 33), dir / "cut.png"); });
             }),
             "Stream write error");
   EXPECT_FALSE(test::FileExists(dir / "cut.png"));
   // A read-only file cannot be replaced (as nobody: root may write anything).
   test::WriteBytes(dir / "ro.png", {1, 2, 3});
   ASSERT_EQ(::chmod((dir / "ro.png").c_str(), 0444), 0);
-  EXPECT_EQ(test::AsNobody([&] { return MessageOf([&] { WritePng(dir / "ro.png", Gradient(2, 2)); }); }),
+  EXPECT_EQ(test::AsNobody([&] { return MessageOf([&] { WritePng(Gradient(2, 2), dir / "ro.png"); }); }),
             "Cannot create file " + (dir / "ro.png"));
   EXPECT_EQ(test::ReadBytes(dir / "ro.png"), (Bytes{1, 2, 3}));
 }

@@ -2,11 +2,12 @@
 // share.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "picture_formats.h"
 #include "picture_rows.h"
-#include "sniff.h"
 
 namespace kelvane {
 namespace {
@@ -20,31 +21,32 @@ std::string S(const char (&s)[N]) {
 TEST(Sniff, FirstBytesDecide) {
   struct Row {
     std::string head;
-    PictureFormat format;
+    std::optional<FormatId> format;  // nullopt: no format's
   };
   const std::vector<Row> rows = {
-      {S("BM\x36\x00\x00\x00"), PictureFormat::kBmp},
-      {S("BM"), PictureFormat::kBmp},
-      {S("\x89PNG\r\n\x1a\n\0\0\0\x0d"), PictureFormat::kPng},
-      {S("\x89PNG\r\n\x1a"), PictureFormat::kUnknown},  // one byte short
-      {S("\x89PNG\n\r\x1a\n"), PictureFormat::kUnknown},  // line ends swapped in transfer
-      {S("\xff\xd8\xff\xe0"), PictureFormat::kJpeg},
-      {S("\xff\xd8\xff"), PictureFormat::kJpeg},
-      {S("\xff\xd8\x00"), PictureFormat::kUnknown},
-      {S("GIF87a"), PictureFormat::kGif},
-      {S("GIF89a\x01"), PictureFormat::kGif},
-      {S("GIF88a"), PictureFormat::kUnknown},
-      {S("RIFF\x10\x00\x00\x00WEBPVP8L"), PictureFormat::kWebp},
-      {S("RIFF\x10\x00\x00\x00WAVEfmt "), PictureFormat::kUnknown},  // a sound
-      {S("RIFF\x10\x00\x00\x00WEB"), PictureFormat::kUnknown},
-      {S(""), PictureFormat::kUnknown},
-      {S("B"), PictureFormat::kUnknown},
-      {S("\x00\xf8\x1f\x00"), PictureFormat::kUnknown},  // ANI words
+      {S("BM\x36\x00\x00\x00"), FormatId::Bmp},
+      {S("BM"), FormatId::Bmp},
+      {S("\x89PNG\r\n\x1a\n\0\0\0\x0d"), FormatId::Png},
+      {S("\x89PNG\r\n\x1a"), std::nullopt},  // one byte short
+      {S("\x89PNG\n\r\x1a\n"), std::nullopt},  // line ends swapped in transfer
+      {S("\xff\xd8\xff\xe0"), FormatId::Jpeg},
+      {S("\xff\xd8\xff"), FormatId::Jpeg},
+      {S("\xff\xd8\x00"), std::nullopt},
+      {S("GIF87a"), FormatId::Gif},
+      {S("GIF89a\x01"), FormatId::Gif},
+      {S("GIF88a"), std::nullopt},
+      {S("RIFF\x10\x00\x00\x00WEBPVP8L"), FormatId::Webp},
+      {S("RIFF\x10\x00\x00\x00WAVEfmt "), std::nullopt},  // a sound
+      {S("RIFF\x10\x00\x00\x00WEB"), std::nullopt},
+      {S(""), std::nullopt},
+      {S("B"), std::nullopt},
+      {S("\x00\xf8\x1f\x00"), std::nullopt},  // ANI words
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.head);
     const std::vector<std::uint8_t> head(r.head.begin(), r.head.end());
-    EXPECT_EQ(SniffPictureFormat(head), r.format);
+    const FileFormat* format = FormatOfHead(head);
+    EXPECT_EQ(format != nullptr ? std::optional(format->id) : std::nullopt, r.format);
   }
 }
 
