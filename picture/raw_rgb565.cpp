@@ -53,10 +53,10 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
   if (::fstat(input.fd(), &st) != 0) throw SystemFailure(kRead, path, errno);
   if (S_ISDIR(st.st_mode)) throw PictureFileError(kRead, path, "it is a folder");
   if (!S_ISREG(st.st_mode)) throw PictureFileError(kRead, path, "it is not a regular file");
-  if (width < 1 || width > kRawMaxSide) {
+  if (width < 1 || width > kMaxPictureSide) {
     throw PictureFileError(kRead, path,
                            "a row of " + std::to_string(width) + " pixels is outside 1 to " +
-                               std::to_string(kRawMaxSide));
+                               std::to_string(kMaxPictureSide));
   }
 
   const std::int64_t size = st.st_size;
@@ -71,15 +71,15 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
                                std::to_string(width) + " pixels (" + std::to_string(row_bytes) + " bytes each)");
   }
   const std::int64_t height = size / row_bytes;
-  if (height > kRawMaxSide) {
+  if (height > kMaxPictureSide) {
     throw PictureFileError(kRead, path,
                            "rows of " + std::to_string(width) + " pixels make it " + std::to_string(height) +
-                               " rows high, more than " + std::to_string(kRawMaxSide));
+                               " rows high, more than " + std::to_string(kMaxPictureSide));
   }
-  if (height * width > kRawMaxPixels) {
+  if (height * width > kMaxPicturePixels) {
     throw PictureFileError(kRead, path,
                            "rows of " + std::to_string(width) + " pixels make it " + std::to_string(width) + " x " +
-                               std::to_string(height) + ", more than " + std::to_string(kRawMaxPixels) + " pixels");
+                               std::to_string(height) + ", more than " + std::to_string(kMaxPicturePixels) + " pixels");
   }
 
   Rgb565Picture picture;
