@@ -16,10 +16,6 @@ namespace kelvane {
 
 class Bitmap {
  public:
-  // Largest width or height that a file may declare, and largest number of pixels.
-  static constexpr std::int64_t kMaxDimension = 32768;
-  static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
-
   // Pixel memory, taken with calloc and given back with free.
   struct Free {
     void operator()(TColor* p) const { std::free(p); }

@@ -8,6 +8,7 @@
 #include "bitmap.h"
 #include "bmp_byte_reader.h"
 #include "errors.h"
+#include "picture_limits.h"
 
 namespace kelvane {
 
@@ -152,11 +153,10 @@ BmpHeader Canonical(const RawHeader& raw) {
   const bool run_length = h.compression == BmpCompression::kRle8 || h.compression == BmpCompression::kRle4;
   if (raw.width < 0) throw InvalidGraphic("width " + std::to_string(raw.width));
   if (h.top_down && run_length) throw InvalidGraphic("run-length data cannot be stored top to bottom");
-  if (raw.width > Bitmap::kMaxDimension || height > Bitmap::kMaxDimension ||
-      raw.width * height > Bitmap::kMaxPixels) {
+  if (raw.width > kMaxPictureSide || height > kMaxPictureSide || raw.width * height > kMaxPicturePixels) {
     throw InvalidGraphic("its picture of " + std::to_string(raw.width) + " x " + std::to_string(height) +
-                         " pixels is larger than " + std::to_string(Bitmap::kMaxDimension) + " x " +
-                         std::to_string(Bitmap::kMaxDimension) + " or " + std::to_string(Bitmap::kMaxPixels) +
+                         " pixels is larger than " + std::to_string(kMaxPictureSide) + " x " +
+                         std::to_string(kMaxPictureSide) + " or " + std::to_string(kMaxPicturePixels) +
                          " pixels");
   }
   h.width = int(raw.width);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "errors.h"
+#include "file_descriptor.h"
 
 namespace kelvane {
 
@@ -28,14 +29,10 @@ void BmpInput::Fill(std::uint64_t pos, std::size_t count) {
   const std::size_t want = std::size_t(std::min<std::uint64_t>(capacity, end_ - start));
   if (buffer_->size() < want) buffer_->resize(want);
   buffer_pos_ = start;
-  buffered_ = 0;
-  while (buffered_ < want) {
-    const ssize_t n = ::pread(fd_, buffer_->data() + buffered_, want - buffered_, off_t(start + buffered_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw StreamReadError();
-    if (n == 0) break;  // the file shrank since it was opened
-    buffered_ += std::size_t(n);
-  }
+  // Fewer bytes than wanted: the file shrank since it was opened.
+  const Transfer read = ReadAllAt(fd_, std::span(*buffer_).first(want), start);
+  buffered_ = read.bytes;
+  if (read.error != 0) throw StreamReadError();
 }
 
 }  // namespace kelvane

@@ -8,9 +8,9 @@
 #include <new>
 
 #include "bitmap.h"
-#include "bmp_file_handle.h"
 #include "bmp_scratch.h"
 #include "errors.h"
+#include "file_descriptor.h"
 
 namespace kelvane {
 
@@ -44,7 +44,7 @@ class CallocPicture : public BmpRowSink {
 bool ReadBmpFile(const std::string& name, BmpRowSink& sink) {
   try {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    BmpFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name);
     BmpScratch buffer = BmpScratch::Take<ReaderScratch>();

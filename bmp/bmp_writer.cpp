@@ -7,10 +7,10 @@
 #include <new>
 
 #include "bitmap.h"
-#include "bmp_writer.h"
-#include "bmp_file_handle.h"
 #include "bmp_scratch.h"
+#include "bmp_writer.h"
 #include "errors.h"
+#include "file_descriptor.h"
 
 namespace kelvane {
 
@@ -100,15 +100,10 @@ void Bitmap::SaveToFile(const std::string& name) const {
   BmpScratch scratch = BmpScratch::Take<WriterScratch>();
   std::vector<std::uint8_t>& bytes = scratch.bytes();
   EncodeBmp(width_, height_, pixels_.get(), bytes);
-  BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw StreamWriteError(n < 0 ? errno : 0);
-    done += std::size_t(n);
-  }
+  const Transfer written = WriteAll(file.fd(), bytes);
+  if (written.bytes != bytes.size()) throw StreamWriteError(written.error);
   if (!file.Close()) throw StreamWriteError(errno);
 }
 

@@ -11,6 +11,7 @@
 #include "bmp_reader.h"
 #include "bmp_writer.h"
 #include "errors.h"
+#include "picture_limits.h"
 #include "rgb565_rows.h"
 #include "word_file.h"
 
@@ -197,7 +198,7 @@ BmpRowSink::Window BmpSizeOf(const std::string& name) {
 }
 
 Converted BmpToRaw(const Job& job, ByteOrder order, TColor background, ConvertBuffers& buffers, WholeFileWriter& writer) {
-  CornerRows whole(buffers, int(Bitmap::kMaxDimension), background);
+  CornerRows whole(buffers, int(kMaxPictureSide), background);
   const bool cut_short = ReadBmpFile(job.source, whole);
   RefuseEmpty(job, whole.Kept().width, whole.Kept().height);
   std::span<const std::uint8_t> bytes = whole.Words();

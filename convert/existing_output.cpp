@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "c_header.h"
+#include "file_descriptor.h"
 #include "file_names.h"
 #include "picture_formats.h"
 #include "png_writer.h"
@@ -32,19 +33,11 @@ std::string PictureName(const FileFormat& format) {
 
 std::string KeptFileKind(const std::string& path) {
   std::array<std::uint8_t, kHeadBytes> buffer{};
-  std::size_t got = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return "a file Kelvane cannot read";
-  while (got < buffer.size()) {
-    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-    if (n == 0) break;
-    if (n < 0) {
-      ::close(fd);
-      return "a file Kelvane cannot read";
-    }
-    got += std::size_t(n);
-  }
-  ::close(fd);
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.ok()) return "a file Kelvane cannot read";
+  const Transfer read = ReadAll(file.fd(), buffer);
+  if (read.error != 0) return "a file Kelvane cannot read";
+  const std::size_t got = read.bytes;
   const std::span<const std::uint8_t> head = std::span(buffer).first(got);
 
   if (const FileFormat* format = FormatOfHead(head.first(std::min(got, kRecogniseBytes)))) {

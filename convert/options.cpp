@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "c_header.h"
+#include "picture_limits.h"
 #include "raw_rgb565.h"
 #include "whole_file.h"
 
@@ -70,13 +71,13 @@ ByteOrder ByteOrderNamed(const std::string& name) {
   throw UsageError("--byte-order takes little or big, not '" + name + "'");
 }
 
-// A width of 1 to kRawMaxSide pixels, in decimal digits only.
+// A width of 1 to kMaxPictureSide pixels, in decimal digits only.
 int WidthNamed(const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 6 &&
                       text.find_first_not_of("0123456789") == std::string::npos;
   const long width = digits ? std::stol(text) : 0;
-  if (width < 1 || width > kRawMaxSide) {
-    throw UsageError("--width takes a number of pixels from 1 to " + std::to_string(kRawMaxSide) + ", not '" +
+  if (width < 1 || width > kMaxPictureSide) {
+    throw UsageError("--width takes a number of pixels from 1 to " + std::to_string(kMaxPictureSide) + ", not '" +
                      text + "'");
   }
   return int(width);

@@ -18,6 +18,7 @@
 #include "conversion.h"
 #include "existing_output.h"
 #include "errors.h"
+#include "file_descriptor.h"
 #include "file_names.h"
 #include "picture_file_error.h"
 #include "quoting.h"
@@ -175,13 +176,14 @@ class StagedFile {
   StagedFile(std::string path, int worker) : path_(std::move(path)), pending_(PendingOf(worker)) {
     const CleanupSignalsHeld held;
     if (pending_ != nullptr) pending_->file.Set(path_);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    error_ = fd_ < 0 ? errno : 0;
-    if (fd_ < 0 && pending_ != nullptr) pending_->file.Clear();
+    fd_.Reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    error_ = fd_.ok() ? 0 : errno;
+    if (!fd_.ok() && pending_ != nullptr) pending_->file.Clear();
   }
   ~StagedFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (fd_ < 0 && error_ != 0) return;
+    const bool made = fd_.ok() || error_ == 0;
+    fd_.Reset();
+    if (!made) return;
     const CleanupSignalsHeld held;
     if (pending_ != nullptr) pending_->file.Clear();
     if (!moved_) ::unlink(path_.c_str());
@@ -190,20 +192,16 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
 
   const std::string& path() const { return path_; }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.fd(); }
   int error() const { return error_; }
   // Closes the file; false with errno set when closing fails.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
+  bool Close() { return fd_.Close(); }
   void Moved() { moved_ = true; }
 
  private:
   std::string path_;
   WorkerPending* pending_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   int error_ = 0;
   bool moved_ = false;
 };
@@ -218,31 +216,24 @@ std::string WriterPathOf(const StagedFile& file) {
   return have_proc ? "/proc/self/fd/" + std::to_string(file.fd()) : file.path();
 }
 
-// Writes bytes to fd, whole; the system's error number, or 0.
-int WriteAll(int fd, std::span<const std::uint8_t> bytes, int short_write_error) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return short_write_error;
-    bytes = bytes.subspan(std::size_t(n));
-  }
-  return 0;
+// Writes bytes to standard output, whole; the system's error number, or 0. A write
+// that puts nothing is a full disk.
+int WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
+  const Transfer written = WriteAll(STDOUT_FILENO, bytes);
+  if (written.error != 0) return written.error;
+  return written.bytes == bytes.size() ? 0 : ENOSPC;
 }
 
 // Copies the staged file, once written whole, to standard output.
 void CopyToStandardOutput(const StagedFile& file, const std::string& target) {
   std::fflush(stdout);
   std::vector<std::uint8_t> buffer(64 * 1024);
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(file.fd(), buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowCannotWrite(target, errno);
-    if (n == 0) return;
-    if (const int err = WriteAll(STDOUT_FILENO, std::span(buffer).first(std::size_t(n)), ENOSPC)) {
-      ThrowCannotWrite(target, err);
-    }
-    at += n;
+  for (std::uint64_t at = 0;;) {
+    const Transfer read = ReadAllAt(file.fd(), buffer, at);
+    if (const int err = WriteToStandardOutput(std::span(buffer).first(read.bytes))) ThrowCannotWrite(target, err);
+    if (read.error != 0) ThrowCannotWrite(target, read.error);
+    if (read.bytes < buffer.size()) return;  // the end of the file
+    at += read.bytes;
   }
 }
 
@@ -405,19 +396,15 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
                             const std::string& short_write) {
   if (target == kStandardOutput) {
     std::fflush(stdout);
-    if (const int err = WriteAll(STDOUT_FILENO, bytes, ENOSPC)) ThrowCannotWrite(target, err);
+    if (const int err = WriteToStandardOutput(bytes)) ThrowCannotWrite(target, err);
     return;
   }
   const std::string file_path = FileToReplace(target, force_);
   StagedFile file(JoinPath(StagingFor(file_path, target), ExtractFileName(file_path)), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(file.fd(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowCannotWrite(target, errno);
-    if (n == 0) ThrowCannotWrite(target, short_write);
-    bytes = bytes.subspan(std::size_t(n));
-  }
+  const Transfer written = WriteAll(file.fd(), bytes);
+  if (written.error != 0) ThrowCannotWrite(target, written.error);
+  if (written.bytes != bytes.size()) ThrowCannotWrite(target, short_write);
   if (!file.Close()) ThrowCannotWrite(target, errno);
   if (::rename(file.path().c_str(), file_path.c_str()) != 0) ThrowCannotWrite(target, errno);
   file.Moved();

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bitmap.h"
+#include "picture_limits.h"
 
 namespace kelvane {
 
@@ -18,8 +18,8 @@ PictureFormatError PictureFormatError::TooLarge(const std::string& name, const s
                                             std::int64_t height) {
   return PictureFormatError(name, "its " + format + " picture of " + std::to_string(width) + " x " +
                           std::to_string(height) + " pixels is larger than " +
-                          std::to_string(Bitmap::kMaxDimension) + " x " + std::to_string(Bitmap::kMaxDimension) +
-                          " or " + std::to_string(Bitmap::kMaxPixels) + " pixels");
+                          std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide) +
+                          " or " + std::to_string(kMaxPicturePixels) + " pixels");
 }
 
 void CheckPictureSize(const std::string& name, const std::string& format, std::int64_t width, std::int64_t height) {
@@ -27,7 +27,7 @@ void CheckPictureSize(const std::string& name, const std::string& format, std::i
     throw PictureFormatError::NotValid(name, format,
                                      "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
-  if (width > Bitmap::kMaxDimension || height > Bitmap::kMaxDimension || width * height > Bitmap::kMaxPixels) {
+  if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
     throw PictureFormatError::TooLarge(name, format, width, height);
   }
 }

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <new>
 
-#include "bmp_file_handle.h"
 #include "errors.h"
+#include "file_descriptor.h"
 
 namespace kelvane {
 
@@ -96,7 +96,7 @@ std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
 
 void WritePng(const FullPicture& picture, const std::string& name) {
   const std::vector<std::uint8_t> bytes = EncodePng(picture);
-  BmpFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name);
   // Only a regular file is removed after a failed write: a device such as /dev/full
   // is not ours to remove.
@@ -104,19 +104,11 @@ void WritePng(const FullPicture& picture, const std::string& name) {
   const bool regular = ::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode);
   // The cause goes with the failure, so that a full disk or a file-size limit is told as
   // the other writers tell it; a write that puts nothing without a reason is a full disk.
-  int err = 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += std::size_t(n);
-  }
+  const Transfer written = WriteAll(file.fd(), bytes);
+  const bool whole = written.bytes == bytes.size();
+  int err = whole || written.error != 0 ? written.error : ENOSPC;
   if (!file.Close() && err == 0) err = errno;
-  if (err != 0 || done != bytes.size()) {
+  if (err != 0 || !whole) {
     if (regular) ::unlink(name.c_str());
     throw StreamWriteError(err);
   }

@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <QImage>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "application.h"
+#include "bitmap.h"
 #include "errors.h"
 #include "file_list_box.h"
 #include "file_names.h"
+#include "image_view.h"
 #include "picture_store.h"
 #include "save_dialog.h"
 #include "store_loading.h"
@@ -60,6 +64,24 @@ void WriteStore(const FileFormat& format, const std::string& target) {
     ThrowCannotCreate(format, target);
   }
   format.save(target);
+}
+
+QImage BmpPreviewPicture(const std::string& path) {
+  Bitmap bitmap;
+  try {
+    bitmap.LoadFromFile(path);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return {};
+  QImage picture(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      line[x] = ToQRgb(bitmap.Pixel(x, y));
+    }
+  }
+  return picture;
 }
 
 bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileFormat& format) {

@@ -5,10 +5,16 @@
 
 #include "conversion.h"
 
+class QImage;
+
 namespace kelvane {
 
 class SaveDialog;
 class FileListBox;
+
+// The picture in the BMP file at path, for the picture save dialog's preview pane; a
+// null image for a file the bitmap cannot read or an empty picture.
+QImage BmpPreviewPicture(const std::string& path);
 
 // Runs the dialog (opening in the list's directory unless it holds a full path); when
 // the user confirms, writes the picture store with format's writer under the chosen

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "clickable_label.h"
+#include "commands.h"
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
@@ -36,9 +37,9 @@ class TForm1 : public QWidget {
   QRadioButton* RadioButton2 = new QRadioButton(this);
   QPushButton* btnSaveAni = new QPushButton(this);
   QPushButton* btnSaveBMP = new QPushButton(this);
-  std::unique_ptr<SaveDialog> SavePictureDialog1 = std::make_unique<SaveDialog>(this, SaveDialog::Preview::Picture);
+  std::unique_ptr<SaveDialog> SavePictureDialog1 = std::make_unique<SaveDialog>(this, BmpPreviewPicture);
   QLabel* Label1 = new QLabel(this);
-  std::unique_ptr<SaveDialog> SaveDialog1 = std::make_unique<SaveDialog>(this, SaveDialog::Preview::None);
+  std::unique_ptr<SaveDialog> SaveDialog1 = std::make_unique<SaveDialog>(this);
   QLabel* Label2 = new QLabel(this);
   ClickableLabel* Label3 = new ClickableLabel(this);
   QPushButton* btnSaveAllAni = new QPushButton(this);

@@ -7,36 +7,32 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_descriptor.h"
 #include "picture_file_error.h"
 
 namespace kelvane {
 
 ByteOutputFile::ByteOutputFile(std::string path) : path_(std::move(path)) {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) throw SystemFailure(PictureFileError::Action::Write, path_, errno);
+  FileDescriptor file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!file.ok()) throw SystemFailure(PictureFileError::Action::Write, path_, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    throw SystemFailure(PictureFileError::Action::Write, path_, err);
-  }
+  if (::fstat(file.fd(), &st) != 0) throw SystemFailure(PictureFileError::Action::Write, path_, errno);
   // Writes to a pipe or a device wait for it as they would on any other file.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  fd_ = fd;
+  const int flags = ::fcntl(file.fd(), F_GETFL);
+  if (flags >= 0) ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = std::move(file);
   regular_ = S_ISREG(st.st_mode);
   buffer_.resize(kBufferBytes);
 }
 
 ByteOutputFile::~ByteOutputFile() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+  if (!fd_.ok()) return;
+  fd_.Reset();
   if (regular_) ::unlink(path_.c_str());
 }
 
 void ByteOutputFile::Fail(int err) {
-  ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   if (regular_) ::unlink(path_.c_str());
   throw SystemFailure(PictureFileError::Action::Write, path_, err);
 }
@@ -56,25 +52,16 @@ void ByteOutputFile::Write(std::string_view text) {
 }
 
 void ByteOutputFile::Flush() {
-  std::size_t done = 0;
-  while (done < used_) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) Fail(ENOSPC);
-    done += std::size_t(n);
-  }
+  const Transfer written = WriteAll(fd_.fd(), std::span(buffer_).first(used_));
+  if (written.error != 0) Fail(written.error);
+  if (written.bytes != used_) Fail(ENOSPC);
   used_ = 0;
 }
 
 void ByteOutputFile::Finish() {
   Flush();
-  const int fd = fd_;
-  fd_ = -1;
   // A failed close can mean that written data was lost.
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (!fd_.Close() && errno != EINTR) {
     const int err = errno;
     if (regular_) ::unlink(path_.c_str());
     throw SystemFailure(PictureFileError::Action::Write, path_, err);

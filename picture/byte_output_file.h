@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_descriptor.h"
+
 namespace kelvane {
 
 class ByteOutputFile {
@@ -33,7 +35,7 @@ class ByteOutputFile {
   static constexpr std::size_t kBufferBytes = 64 * 1024;
 
   std::string path_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool regular_ = false;
   std::vector<std::uint8_t> buffer_;
   std::size_t used_ = 0;

@@ -15,6 +15,7 @@
 #include "c_header.h"
 #include "dither.h"
 #include "errors.h"
+#include "file_descriptor.h"
 #include "file_names.h"
 #include "gif_reader.h"
 #include "jpeg_reader.h"
@@ -161,21 +162,11 @@ namespace {
 // cannot be opened or is no regular file. No waiting on open: a FIFO is left to its
 // reader, which refuses it.
 std::optional<std::size_t> ReadHead(const std::string& path, std::span<std::uint8_t> head) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::size_t> got;
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    got = 0;
-    while (*got < head.size()) {
-      const ssize_t n = ::read(fd, head.data() + *got, head.size() - *got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      *got += std::size_t(n);
-    }
-  }
-  ::close(fd);
-  return got;
+  if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // A failed read ends the head where it failed.
+  return ReadAll(file.fd(), head).bytes;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "byte_output_file.h"
+#include "file_descriptor.h"
 #include "picture_file_error.h"
 #include "rgb565_rows.h"
 
@@ -19,26 +20,14 @@ namespace {
 
 constexpr auto kRead = PictureFileError::Action::Read;
 
-// Words are converted and read in pieces of this many, so that neither side holds a
-// second copy of a large picture.
+// Words are converted in pieces of this many on their way out, so that the writer
+// holds no second copy of a large picture.
 constexpr std::size_t kChunkWords = 32 * 1024;
 
 // True when a file in order holds its words as this CPU does.
 bool NativeOrder(ByteOrder order) {
   return (order == ByteOrder::Little) == (std::endian::native == std::endian::little);
 }
-
-class InputFd {
- public:
-  explicit InputFd(int fd) : fd_(fd) {}
-  ~InputFd() { ::close(fd_); }
-  InputFd(const InputFd&) = delete;
-  InputFd& operator=(const InputFd&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -58,17 +47,16 @@ void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteO
 
 Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order, PartRow part_row) {
   // No waiting on open: a FIFO without a writer would otherwise hold the reader.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw SystemFailure(kRead, path, errno);
-  const InputFd input(fd);
+  const FileDescriptor input(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!input.ok()) throw SystemFailure(kRead, path, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw SystemFailure(kRead, path, errno);
+  if (::fstat(input.fd(), &st) != 0) throw SystemFailure(kRead, path, errno);
   if (S_ISDIR(st.st_mode)) throw PictureFileError(kRead, path, "it is a folder");
   if (!S_ISREG(st.st_mode)) throw PictureFileError(kRead, path, "it is not a regular file");
-  if (width < 1 || width > kRawMaxSide) {
+  if (width < 1 || width > kMaxPictureSide) {
     throw PictureFileError(kRead, path,
                            "a row of " + std::to_string(width) + " pixels is outside 1 to " +
-                               std::to_string(kRawMaxSide));
+                               std::to_string(kMaxPictureSide));
   }
 
   const std::int64_t size = st.st_size;
@@ -83,34 +71,25 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
                                std::to_string(width) + " pixels (" + std::to_string(row_bytes) + " bytes each)");
   }
   const std::int64_t height = size / row_bytes;
-  if (height > kRawMaxSide) {
+  if (height > kMaxPictureSide) {
     throw PictureFileError(kRead, path,
                            "rows of " + std::to_string(width) + " pixels make it " + std::to_string(height) +
-                               " rows high, more than " + std::to_string(kRawMaxSide));
+                               " rows high, more than " + std::to_string(kMaxPictureSide));
   }
-  if (height * width > kRawMaxPixels) {
+  if (height * width > kMaxPicturePixels) {
     throw PictureFileError(kRead, path,
                            "rows of " + std::to_string(width) + " pixels make it " + std::to_string(width) + " x " +
-                               std::to_string(height) + ", more than " + std::to_string(kRawMaxPixels) + " pixels");
+                               std::to_string(height) + ", more than " + std::to_string(kMaxPicturePixels) + " pixels");
   }
 
   Rgb565Picture picture;
   picture.width = width;
   picture.height = int(height);
   picture.words.resize(std::size_t(height) * std::size_t(width));
-  auto* bytes = reinterpret_cast<unsigned char*>(picture.words.data());
-  const std::size_t total = std::size_t(height * row_bytes);
-  std::size_t done = 0;
-  while (done < total) {
-    const std::size_t want = std::min(total - done, 2 * kChunkWords);
-    const ssize_t n = ::read(fd, bytes + done, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw SystemFailure(kRead, path, errno);
-    }
-    if (n == 0) throw PictureFileError(kRead, path, "it became shorter while it was read");
-    done += std::size_t(n);
-  }
+  const std::span bytes(reinterpret_cast<std::uint8_t*>(picture.words.data()), std::size_t(height * row_bytes));
+  const Transfer read = ReadAll(input.fd(), bytes);
+  if (read.error != 0) throw SystemFailure(kRead, path, read.error);
+  if (read.bytes != bytes.size()) throw PictureFileError(kRead, path, "it became shorter while it was read");
   if (!NativeOrder(order)) SwapWordBytes(picture.words);
   return picture;
 }

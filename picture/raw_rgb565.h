@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "picture_limits.h"
 #include "rgb565_picture.h"
 
 namespace kelvane {
-
-// The largest width or height and the most pixels a raw file may give: the BMP
-// reader's limits.
-constexpr int kRawMaxSide = 32768;
-constexpr std::int64_t kRawMaxPixels = std::int64_t(1) << 26;
 
 // Writes width * height words, 2 bytes each, creating the file or emptying an existing
 // one. Throws PictureFileError naming path; a regular file is then removed.
@@ -30,7 +26,7 @@ enum class PartRow {
 // PictureFileError naming path when the file cannot be opened or read, is not a
 // regular file, is not a whole number of rows (with PartRow::LeftOut: of words), or
 // would give a picture beyond the limits above (checked before any pixel memory is
-// taken), and when width is outside 1 to kRawMaxSide.
+// taken), and when width is outside 1 to kMaxPictureSide.
 Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
                             PartRow part_row = PartRow::Refused);
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bmp_file.h"
-#include "bmp_file_handle.h"
 #include "bmp_header.h"
+#include "file_descriptor.h"
 #include "file_names.h"
 #include "picture_store.h"
 
@@ -49,7 +49,7 @@ class StoreSnapshot {
 
 // The size that a BMP file's headers give, or fallback when they cannot be read again.
 PictureSize BmpSizeOr(const std::string& path, PictureSize fallback) {
-  BmpFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
   if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return fallback;
   try {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "file_descriptor.h"
 #include "file_names.h"
 
 namespace kelvane {
@@ -53,12 +54,10 @@ int OpenErrorCode(int err, const std::string& name, bool creating) {
 
 WordFile::WordFile(std::string name) : name_(std::move(name)) {}
 
-WordFile::~WordFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+WordFile::~WordFile() = default;
 
 void WordFile::RequireOpen() const {
-  if (fd_ < 0) throw InOutError(kNotOpen);
+  if (!fd_.ok()) throw InOutError(kNotOpen);
 }
 
 void WordFile::Reset() {
@@ -66,22 +65,21 @@ void WordFile::Reset() {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. Only a
   // regular file is a picture file: the run-time refuses a folder, a FIFO, a socket or
   // a device as it refuses any name it cannot open as a file, with "File access denied".
-  const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor file(::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.ok()) {
     const int err = errno;
     // A socket, or a device with nothing behind it, refuses open() itself.
     if (err == ENXIO || err == ENODEV) throw InOutError(kAccessDenied, err);
     throw InOutError(OpenErrorCode(err, name_, false), err);
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = S_ISREG(st.st_mode) ? errno : EACCES;
-    ::close(fd);
     throw InOutError(err == EACCES ? kAccessDenied : err, err);
   }
   // Reads of a regular file never wait anyway; clear the flag so that they stay plain.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
+  ::fcntl(file.fd(), F_SETFL, ::fcntl(file.fd(), F_GETFL) & ~O_NONBLOCK);
+  fd_ = std::move(file);
   writing_ = false;
   buffer_.resize(kBufferBytes);
   begin_ = end_ = 0;
@@ -89,12 +87,12 @@ void WordFile::Reset() {
 
 void WordFile::Rewrite() {
   Close();
-  const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  FileDescriptor file(::open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.ok()) {
     const int err = errno;
     throw InOutError(OpenErrorCode(err, name_, true), err);
   }
-  fd_ = fd;
+  fd_ = std::move(file);
   writing_ = true;
   buffer_.resize(kBufferBytes);
   begin_ = end_ = 0;
@@ -106,15 +104,9 @@ void WordFile::Fill() {
   if (left > 0 && begin_ > 0) buffer_[0] = buffer_[begin_];
   begin_ = 0;
   end_ = left;
-  while (end_ < buffer_.size()) {
-    const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw InOutError(errno, errno);
-    }
-    if (n == 0) break;
-    end_ += std::size_t(n);
-  }
+  const Transfer read = ReadAll(fd_.fd(), std::span(buffer_).subspan(end_));
+  end_ += read.bytes;
+  if (read.error != 0) throw InOutError(read.error, read.error);
 }
 
 bool WordFile::Eof() {
@@ -193,26 +185,15 @@ void WordFile::WriteWords(std::span<const std::uint16_t> words) {
 }
 
 void WordFile::Flush() {
-  std::size_t done = 0;
-  while (done < end_) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, end_ - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      end_ = 0;
-      throw InOutError(WriteErrorCode(err), err);
-    }
-    if (n == 0) {
-      end_ = 0;
-      throw InOutError(kDiskFull);
-    }
-    done += std::size_t(n);
-  }
+  const Transfer written = WriteAll(fd_.fd(), std::span(buffer_).first(end_));
+  const bool whole = written.bytes == end_;
   end_ = 0;
+  if (written.error != 0) throw InOutError(WriteErrorCode(written.error), written.error);
+  if (!whole) throw InOutError(kDiskFull);
 }
 
 void WordFile::Close() {
-  if (fd_ < 0) return;
+  if (!fd_.ok()) return;
   int code = 0;
   int err = 0;
   if (writing_) {
@@ -223,9 +204,7 @@ void WordFile::Close() {
       err = e.system_error();
     }
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && code == 0 && writing_ && errno != EINTR) {
+  if (!fd_.Close() && code == 0 && writing_ && errno != EINTR) {
     err = errno;
     code = WriteErrorCode(err);
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "file_descriptor.h"
+
 namespace kelvane {
 
 // The run-time's code for the system's error number of a failed open of name: 2 "File
@@ -50,7 +52,7 @@ class WordFile {
   static constexpr std::size_t kBufferBytes = 64 * 1024;
 
   std::string name_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool writing_ = false;
   std::vector<unsigned char> buffer_;
   std::size_t begin_ = 0;  // next unread byte in buffer_ (reading)

@@ -8,13 +8,11 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QVBoxLayout>
-#include <exception>
+#include <utility>
 #include <vector>
 
 #include "application.h"
-#include "bitmap.h"
 #include "file_names.h"
-#include "image_view.h"
 
 namespace kelvane {
 
@@ -49,11 +47,11 @@ QString BareExtension(const std::string& default_ext) {
 }
 
 // The pane at the side of the picture save dialog: the picture in the file selected
-// in the dialog and its size, read through our bitmap class. A file the bitmap cannot
-// read shows nothing.
+// in the dialog and its size, as the caller's reader gives it. A file the reader
+// cannot show shows nothing.
 class PicturePreview : public QWidget {
  public:
-  explicit PicturePreview(QWidget* parent) : QWidget(parent) {
+  PicturePreview(QWidget* parent, SaveDialog::PictureReader read) : QWidget(parent), read_(std::move(read)) {
     setObjectName("picturePreview");
     image_->setObjectName("previewImage");
     size_->setObjectName("previewSize");
@@ -71,35 +69,26 @@ class PicturePreview : public QWidget {
     image_->clear();
     size_->clear();
     if (path.isEmpty()) return;
-    Bitmap bitmap;
-    try {
-      bitmap.LoadFromFile(ToBytes(path));
-    } catch (const std::exception&) {
-      return;  // not a picture we can read: the pane stays empty
-    }
-    if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
-    QImage picture(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = 0; x < bitmap.Width(); ++x) {
-        line[x] = ToQRgb(bitmap.Pixel(x, y));
-      }
-    }
-    if (picture.width() > kPreviewSide || picture.height() > kPreviewSide) {
+    QImage picture = read_(ToBytes(path));
+    if (picture.isNull()) return;  // not a picture the reader can show: the pane stays empty
+    const int width = picture.width();
+    const int height = picture.height();
+    if (width > kPreviewSide || height > kPreviewSide) {
       picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     image_->setPixmap(QPixmap::fromImage(picture));
-    size_->setText(QString::number(bitmap.Width()) + QLatin1String(" x ") + QString::number(bitmap.Height()));
+    size_->setText(QString::number(width) + QLatin1String(" x ") + QString::number(height));
   }
 
  private:
+  SaveDialog::PictureReader read_;
   QLabel* image_ = new QLabel(this);
   QLabel* size_ = new QLabel(this);
 };
 
 }  // namespace
 
-SaveDialog::SaveDialog(QWidget* owner, Preview preview) : owner_(owner), preview_(preview) {}
+SaveDialog::SaveDialog(QWidget* owner, PictureReader preview) : owner_(owner), preview_(std::move(preview)) {}
 SaveDialog::~SaveDialog() = default;
 
 bool SaveDialog::Execute() {
@@ -133,8 +122,8 @@ bool SaveDialog::Execute() {
     if (!FileName.empty()) dialog.selectFile(FromBytes(FileName));
   }
 
-  if (preview_ == Preview::Picture) {
-    auto* pane = new PicturePreview(&dialog);
+  if (preview_) {
+    auto* pane = new PicturePreview(&dialog, preview_);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
       grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
     }

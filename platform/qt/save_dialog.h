@@ -3,17 +3,22 @@
 // save dialog with a filter list, a filter index counted from 1, a proposed file name
 // and a default extension given as a pattern ("*.bmp").
 
+#include <functional>
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace kelvane {
 
 class SaveDialog {
  public:
-  enum class Preview { None, Picture };
+  // The picture in the file at path (bytes) for a preview pane beside the file list, or
+  // a null image when the file holds none to show.
+  using PictureReader = std::function<QImage(const std::string& path)>;
 
-  explicit SaveDialog(QWidget* owner, Preview preview = Preview::None);
+  // With a reader, the dialog shows the picture in the file selected, and its size.
+  explicit SaveDialog(QWidget* owner, PictureReader preview = {});
   virtual ~SaveDialog();
 
   // Shows the modal dialog; true when the user confirmed a name, which FileName then
@@ -28,7 +33,7 @@ class SaveDialog {
 
  private:
   QWidget* owner_;
-  Preview preview_;
+  PictureReader preview_;
 };
 
 }  // namespace kelvane
