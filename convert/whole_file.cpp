@@ -298,20 +298,17 @@ void ThrowCannotWrite(const std::string& target, const std::string& cause) {
 }
 
 void MakeOutputFolder(const std::string& dir) {
+  const auto fail = [&](const std::string& cause) {
+    throw Error("cannot make the output folder " + QuoteName(dir) + ": " + cause);
+  };
   // Each folder from the top down; one that is there already (made by another run at the
   // same moment, too) is taken as it is.
   for (std::size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
     const std::string folder = dir.substr(0, end);
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      throw Error("cannot make the output folder " + QuoteName(dir) + ": " + CauseOf(errno));
-    }
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) fail(CauseOf(errno));
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-      throw Error("cannot make the output folder " + QuoteName(dir) + ": " + CauseOf(errno));
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      throw Error("cannot make the output folder " + QuoteName(dir) + ": " + QuoteName(folder) + " is a file");
-    }
+    if (::stat(folder.c_str(), &st) != 0) fail(CauseOf(errno));
+    if (!S_ISDIR(st.st_mode)) fail(QuoteName(folder) + " is a file");
     if (end == std::string::npos) return;
   }
 }
