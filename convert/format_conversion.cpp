@@ -2,20 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <mutex>
+#include <memory>
+#include <optional>
 
-#include "bmp_file.h"
 #include "errors.h"
-#include "picture_store.h"
+#include "stages.h"
 
 namespace kelvane {
 
 namespace {
-
-Direction DirectionTo(const FileFormat& target) {
-  return target.id == FormatId::Bmp ? Direction::AniToBmp : Direction::BmpToAni;
-}
 
 // Why a source is no picture: what is read by content, and how an ANI file, which has no
 // mark of its own, is read instead.
@@ -73,37 +70,43 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   const FileFormat& target = *conversion.to;
   const FileFormat& source = SourceFormatOf(conversion, job.source);
   const FormatSettings& settings = conversion.settings;
-  // An ANI source of a width the user gives is read at its full size, as raw words are.
-  if (source.through_store && target.through_store && settings.width == 0) {
-    if (!settings.dither && source.id != target.id) return ConvertStreamed(job, DirectionTo(target), buffers, writer);
-    // The picture store is the process's one picture: workers take it in turn.
-    static std::mutex store;
-    const std::lock_guard lock(store);
-    Converted converted;
-    converted.cut_short = source.load(job.source);
-    RefuseEmpty(job, ImageWidth, ImageHeight);
-    // The store holds at most 255 x 255 pixels of a BMP picture; its headers tell
-    // whether it had more.
-    if (source.id == FormatId::Bmp && target.id == FormatId::Ani &&
-        (ImageWidth == kBmpKeptSize || ImageHeight == kBmpKeptSize)) {
-      const BmpRowSink::Window size = BmpSizeOf(job.source);
-      converted.warning = AniCropWarning(size.width, size.height);
-    }
-    if (settings.dither) {
-      const FullPicture picture = StorePicture();
-      writer.Write(job.target, [&](const std::string& path) { target.write(picture, path, settings); });
-    } else {
-      writer.Write(job.target, target.save);
-    }
-    return converted;
+  // Between the window's formats a picture goes as the window's batch takes it: read as
+  // its load puts it into the store, and written from what the store keeps. An ANI
+  // source of a width the user gives is read at its full size, as raw words are.
+  const bool as_window = source.through_store && target.through_store && settings.width == 0;
+  const std::unique_ptr<RowReader> reader =
+      as_window ? source.store_rows(job.source, buffers) : source.rows(job.source, settings, buffers);
+  const std::unique_ptr<RowWriter> written = target.row_writer(settings, buffers);
+
+  // The stages, from the writer back to the reader.
+  RowSink* chain = written.get();
+  std::optional<Rgb565Packing> packing;
+  std::optional<DitherStage> dither;
+  if (target.rgb565) chain = settings.dither ? static_cast<RowSink*>(&dither.emplace(*chain)) : &packing.emplace(*chain);
+  // The corner the target keeps; between the window's formats the one the store keeps,
+  // and with --dither both, as the store's picture is then written as the target's
+  // writer writes a picture.
+  int side = as_window ? source.store_side : target.kept_side;
+  if (as_window && settings.dither && target.kept_side != 0) {
+    side = side == 0 ? target.kept_side : std::min(side, target.kept_side);
   }
-  if (source.id == FormatId::Bmp && target.id == FormatId::Rgb565 && !settings.dither) {
-    return BmpToRaw(job, settings.order, settings.background, buffers, writer);
-  }
-  const SourcePicture read = source.read(job.source, settings);
-  RefuseEmpty(job, read.picture.width, read.picture.height);
-  writer.Write(job.target, [&](const std::string& path) { target.write(read.picture, path, settings); });
-  return {read.cut_short, target.id == FormatId::Ani ? AniCropWarning(read.picture.width, read.picture.height) : ""};
+  std::optional<CornerStage> corner;
+  if (side != 0) chain = &corner.emplace(*chain, side);
+  AlphaStage alpha(*chain, settings.background);
+
+  const Wanted wanted = reader->Open(alpha);
+  RefuseEmpty(job, wanted.width, wanted.height);
+  writer.Stream(job.target, [&](OutputFile& out) {
+    written->Attach(out);
+    reader->Give(alpha);
+    alpha.Finish();
+  });
+  Converted converted;
+  converted.cut_short = reader->CutShort();
+  if (target.id == FormatId::Ani && corner) converted.warning = AniCropWarning(corner->FullWidth(), corner->FullHeight());
+  // A picture far beyond the usual size is not held on to for the files after it.
+  buffers.Trim();
+  return converted;
 }
 
 std::string FailureText(const std::exception& failure, const std::string& source) {

@@ -1,6 +1,6 @@
 #pragma once
 // Converting one job by the formats of the run: which format its source is read as,
-// and whether it goes through the picture store or at the picture's full size.
+// through one pipeline of rows from its reader to its writer.
 
 #include <exception>
 #include <string>
@@ -34,12 +34,15 @@ void CheckSourceExists(const std::string& source);
 std::string FailureText(const std::exception& failure, const std::string& source);
 
 // Reads job's source and writes its target whole or not at all; a missing source fails
-// with "File not found". BMP to ANI and ANI to BMP go straight from source rows to
-// target rows, writing what the window's batch writes through the picture store; other
-// pairs of the window's formats go through the store itself (with --dither, the store's
-// picture is dithered), one worker at a time; every other pair, and an ANI source of
-// the width --width gives, at the picture's full size. A picture without pixels is not
-// written (RefuseEmpty). Throws the reader's failure, or Error "cannot write TARGET:
+// with "File not found". One route for every pair of formats: the source's reader gives
+// rows, top row first, to the stages the formats and settings ask for (alpha over the
+// background, the corner an ANI file keeps, dither or truncation to RGB565 words for the
+// formats of words), and the target's writer writes them into the output as they come.
+// Between the window's formats (BMP, ANI) the picture goes as the window's batch takes it
+// through the picture store: read as its load puts it there (a BMP's top-left 255 x 255,
+// stored colours kept whatever their alpha; an ANI file's first 256 rows) and written as
+// its save writes it; with --dither, its words are dithered. A picture without pixels is
+// not written (RefuseEmpty). Throws the reader's failure, or Error "cannot write TARGET:
 // CAUSE".
 Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer);
 

@@ -287,6 +287,44 @@ std::string FileToReplace(const std::string& target, bool force) {
   return file;
 }
 
+// Has save write the staged file by its name. A writer's failure is told as the cause
+// of target's.
+void SaveInto(const StagedFile& file, const std::string& target, const std::function<void(const std::string&)>& save) {
+  try {
+    save(WriterPathOf(file));
+  } catch (const PictureFileError& e) {
+    // Its message names the private folder's file; the cause alone is told.
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.reason());
+  } catch (const Error& e) {
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.what());
+  }
+}
+
+// The staged file as a stream's output.
+class StagedOutput : public OutputFile {
+ public:
+  StagedOutput(const StagedFile& file, const std::string& target) : file_(file), target_(target) {}
+
+  void Append(std::span<const std::uint8_t> bytes, const std::string& short_write) override {
+    Check(WriteAll(file_.fd(), bytes), bytes.size(), short_write);
+  }
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, const std::string& short_write) override {
+    Check(WriteAllAt(file_.fd(), bytes, offset), bytes.size(), short_write);
+  }
+  void Save(const std::function<void(const std::string&)>& save) override { SaveInto(file_, target_, save); }
+
+ private:
+  void Check(const Transfer& written, std::size_t size, const std::string& short_write) const {
+    if (written.error != 0) ThrowCannotWrite(target_, written.error);
+    if (written.bytes != size) ThrowCannotWrite(target_, short_write);
+  }
+
+  const StagedFile& file_;
+  const std::string& target_;
+};
+
 }  // namespace
 
 std::string OutputName(const std::string& target) {
@@ -370,16 +408,7 @@ void WholeFileWriter::Write(const std::string& target, const std::function<void(
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  try {
-    save(WriterPathOf(file));
-  } catch (const PictureFileError& e) {
-    // Its message names the private folder's file; the cause alone is told.
-    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
-    ThrowCannotWrite(target, e.reason());
-  } catch (const Error& e) {
-    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
-    ThrowCannotWrite(target, e.what());
-  }
+  SaveInto(file, target, save);
   if (to_stdout) {
     CopyToStandardOutput(file, target);
     return;
@@ -402,6 +431,23 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
   const Transfer written = WriteAll(file.fd(), bytes);
   if (written.error != 0) ThrowCannotWrite(target, written.error);
   if (written.bytes != bytes.size()) ThrowCannotWrite(target, short_write);
+  if (!file.Close()) ThrowCannotWrite(target, errno);
+  if (::rename(file.path().c_str(), file_path.c_str()) != 0) ThrowCannotWrite(target, errno);
+  file.Moved();
+}
+
+void WholeFileWriter::Stream(const std::string& target, const std::function<void(OutputFile&)>& stream) {
+  const bool to_stdout = target == kStandardOutput;
+  const std::string file_path = to_stdout ? target : FileToReplace(target, force_);
+  const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
+  StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
+  if (file.fd() < 0) ThrowCannotWrite(target, file.error());
+  StagedOutput out(file, target);
+  stream(out);
+  if (to_stdout) {
+    CopyToStandardOutput(file, target);
+    return;
+  }
   if (!file.Close()) ThrowCannotWrite(target, errno);
   if (::rename(file.path().c_str(), file_path.c_str()) != 0) ThrowCannotWrite(target, errno);
   file.Moved();

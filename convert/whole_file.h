@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "conversion.h"
+#include "row_writers.h"
 
 namespace kelvane {
 
@@ -62,6 +63,14 @@ class WholeFileWriter {
   // Writes bytes to target, with one write where the system takes them at once. Failures
   // as for Write; a write that puts no byte without saying why fails with short_write.
   void Write(const std::string& target, std::span<const std::uint8_t> bytes, const std::string& short_write);
+
+  // Has stream write target's output into out as it comes, then puts it in place whole:
+  // the existing target is checked first as for Write, and out is a file in the private
+  // folder (for standard output, in the folder of temporary files), copied out once
+  // whole. out's failures throw Error "cannot write TARGET: CAUSE" as Write's do; any
+  // other failure of stream (a reader's) passes through unchanged. On every failure the
+  // file is removed and the target left as it was.
+  void Stream(const std::string& target, const std::function<void(OutputFile&)>& stream);
 
  private:
   // The private folder inside parent, made on first use there, after the folders of

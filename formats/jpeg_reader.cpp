@@ -7,11 +7,16 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "errors.h"
+#include "file_descriptor.h"
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
@@ -69,7 +74,11 @@ void OnProgress(j_common_ptr cinfo) {
 // from the library skips no C++ object's destructor.
 struct JpegJob {
   std::span<const std::uint8_t> bytes;
+  jpeg_source_mgr* source = nullptr;  // instead of bytes: a source of the library's kind
   PictureRows* rows = nullptr;  // made once the size is known and checked
+  RowSink* sink = nullptr;      // instead of rows: given the part it wants, row by row
+  Wanted wanted = {};
+  std::vector<TColor>* colors = nullptr;  // a row for the sink
   std::vector<std::uint8_t>* scanline = nullptr;
   char message[JMSG_LENGTH_MAX] = {};
   int width = 0;
@@ -87,7 +96,11 @@ Stage DecodeRows(JpegJob& job, Stage stage, jpeg_decompress_struct& cinfo, JpegF
     return Stage::kFailed;
   }
   if (stage == Stage::kHeader) {
-    jpeg_mem_src(&cinfo, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+    if (job.source != nullptr) {
+      cinfo.src = job.source;
+    } else {
+      jpeg_mem_src(&cinfo, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+    }
     jpeg_read_header(&cinfo, TRUE);
     job.width = int(cinfo.image_width);
     job.height = int(cinfo.image_height);
@@ -101,6 +114,16 @@ Stage DecodeRows(JpegJob& job, Stage stage, jpeg_decompress_struct& cinfo, JpegF
     const int y = int(cinfo.output_scanline);
     JSAMPROW line = job.scanline->data();
     jpeg_read_scanlines(&cinfo, &line, 1);
+    if (job.sink != nullptr) {
+      // The sink's failures (a full disk) pass through: the library is not running here.
+      if (y < job.wanted.height) {
+        const std::uint8_t* c = job.scanline->data();
+        TColor* row = job.colors->data();
+        for (int x = 0; x < job.wanted.width; ++x, c += 3) row[x] = RGB(c[0], c[1], c[2]);
+        job.sink->Take(y, Row(std::span<const TColor>(*job.colors).first(std::size_t(job.wanted.width))));
+      }
+      continue;
+    }
     TColor* row = nullptr;
     try {
       row = job.rows->Row(y);
@@ -180,5 +203,108 @@ FullPicture ReadJpeg(const std::string& name, TColor background) {
   const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
   return DecodeJpeg(bytes, name, background);
 }
+
+namespace {
+
+// The library's source of a file's bytes, read a piece at a time from its descriptor.
+struct JpegFileSource {
+  jpeg_source_mgr manager{};
+  int fd = -1;
+  bool failed = false;  // the system failed to read the file
+  JOCTET buffer[64 * 1024];
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<JpegFileSource*>(cinfo->src);
+  const Transfer read = ReadAll(source->fd, std::span(source->buffer));
+  if (read.error != 0) {
+    source->failed = true;
+    ERREXIT(cinfo, JERR_FILE_READ);
+  }
+  if (read.bytes == 0) {
+    // As the library's own sources do: warn (which fails here), then end the data.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    source->manager.next_input_byte = kEnd;
+    source->manager.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  source->manager.next_input_byte = source->buffer;
+  source->manager.bytes_in_buffer = read.bytes;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* source = cinfo->src;
+  while (count > 0 && std::size_t(count) > source->bytes_in_buffer) {
+    count -= long(source->bytes_in_buffer);
+    source->bytes_in_buffer = 0;
+    FillInput(cinfo);
+  }
+  if (count > 0) {
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= std::size_t(count);
+  }
+}
+
+class JpegFileRows : public RowReader {
+ public:
+  explicit JpegFileRows(const std::string& name) : name_(name), source_(std::make_unique<JpegFileSource>()) {}
+
+  Wanted Open(RowSink& sink) override {
+    file_.Reset(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!file_.ok() || ::fstat(file_.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name_);
+    if (st.st_size == 0) throw PictureFormatError::NotValid(name_, "JPEG", "the file is empty");
+    source_->fd = file_.fd();
+    source_->manager.init_source = InitSource;
+    source_->manager.fill_input_buffer = FillInput;
+    source_->manager.skip_input_data = SkipInput;
+    source_->manager.resync_to_restart = jpeg_resync_to_restart;
+    source_->manager.term_source = TermSource;
+    job_.source = &source_->manager;
+    if (!decompressor_.Create(job_.message)) Fail();
+    if (DecodeRows(job_, Stage::kHeader, decompressor_.cinfo, decompressor_.failure) == Stage::kFailed) Fail();
+    CheckPictureSize(name_, "JPEG", job_.width, job_.height);
+    // As DecodeJpeg refuses a file too short for its picture.
+    const std::int64_t blocks = (std::int64_t(job_.width) + 7) / 8 * ((std::int64_t(job_.height) + 7) / 8);
+    if (std::int64_t(st.st_size) * 8 < blocks) {
+      throw PictureFormatError::NotValid(name_, "JPEG", "too short for a picture of " + std::to_string(job_.width) +
+                                                          " x " + std::to_string(job_.height) + " pixels");
+    }
+    job_.wanted = sink.Start(job_.width, job_.height);
+    return job_.wanted;
+  }
+
+  void Give(RowSink& sink) override {
+    scanline_.resize(std::size_t(job_.width) * 3);
+    colors_.resize(std::size_t(job_.wanted.width));
+    job_.sink = &sink;
+    job_.scanline = &scanline_;
+    job_.colors = &colors_;
+    if (DecodeRows(job_, Stage::kPixels, decompressor_.cinfo, decompressor_.failure) == Stage::kFailed) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    if (source_->failed) throw StreamReadError();
+    throw PictureFormatError::NotValid(name_, "JPEG", job_.message);
+  }
+
+  std::string name_;
+  FileDescriptor file_;
+  std::unique_ptr<JpegFileSource> source_;
+  JpegDecompressor decompressor_;
+  JpegJob job_;
+  std::vector<std::uint8_t> scanline_;
+  std::vector<TColor> colors_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowReader> JpegRows(const std::string& name) { return std::make_unique<JpegFileRows>(name); }
 
 }  // namespace kelvane

@@ -5,11 +5,13 @@
 // signature as the other readers and not used.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "color.h"
 #include "full_picture.h"
+#include "rows.h"
 
 namespace kelvane {
 
@@ -22,5 +24,11 @@ FullPicture ReadJpeg(const std::string& name, TColor background);
 // Decodes a whole JPEG file already in memory; name is only used in messages. Throws
 // PictureFormatError.
 FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+
+// The JPEG file name as rows of colour values, read from the file as they are decoded:
+// the decoder holds a few rows of a baseline picture, and the coefficients of a
+// progressive one. Rows below the part wanted are decoded too, so that a damaged file
+// fails whatever part is kept. Fails as ReadJpeg does.
+std::unique_ptr<RowReader> JpegRows(const std::string& name);
 
 }  // namespace kelvane

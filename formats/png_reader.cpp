@@ -1,10 +1,16 @@
 #include "png_reader.h"
 
+#include <fcntl.h>
 #include <spng.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "errors.h"
+#include "file_descriptor.h"
 
 #include "picture_bytes.h"
 #include "picture_format_error.h"
@@ -111,5 +117,148 @@ FullPicture ReadPng(const std::string& name, TColor background) {
   const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
   return DecodePng(bytes, name, background);
 }
+
+namespace {
+
+// The file's bytes as the decoder asks for them, read a piece at a time.
+class PngFileStream {
+ public:
+  explicit PngFileStream(int fd) : fd_(fd), buffer_(64 * 1024) {}
+
+  static int Read(spng_ctx*, void* user, void* dst, std::size_t length) {
+    return static_cast<PngFileStream*>(user)->Read(static_cast<std::uint8_t*>(dst), length);
+  }
+  // The system's failure to read, once one has ended the decoding.
+  bool failed() const { return failed_; }
+
+ private:
+  int Read(std::uint8_t* dst, std::size_t length) {
+    while (length > 0) {
+      if (at_ == end_) {
+        const Transfer read = ReadAll(fd_, buffer_);
+        if (read.error != 0) {
+          failed_ = true;
+          return SPNG_IO_ERROR;
+        }
+        if (read.bytes == 0) return SPNG_IO_EOF;
+        at_ = 0;
+        end_ = read.bytes;
+      }
+      const std::size_t n = std::min(length, end_ - at_);
+      std::memcpy(dst, buffer_.data() + at_, n);
+      at_ += n;
+      dst += n;
+      length -= n;
+    }
+    return 0;
+  }
+
+  int fd_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+  bool failed_ = false;
+};
+
+class PngFileRows : public RowReader {
+ public:
+  explicit PngFileRows(const std::string& name) : name_(name) {}
+
+  Wanted Open(RowSink& sink) override {
+    file_.Reset(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!file_.ok() || ::fstat(file_.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name_);
+    if (st.st_size == 0) throw PictureFormatError::NotValid(name_, "PNG", "the file is empty");
+    file_bytes_ = std::size_t(st.st_size);
+    stream_.emplace(file_.fd());
+    spng_ctx* ctx = png_.get();
+    spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);
+    // A damaged checksum fails the file, in ancillary chunks too (see DecodePng).
+    Check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+    Check(spng_set_png_stream(ctx, PngFileStream::Read, &*stream_));
+    Check(spng_get_ihdr(ctx, &ihdr_));
+    CheckPictureSize(name_, "PNG", ihdr_.width, ihdr_.height);
+    wanted_ = sink.Start(int(ihdr_.width), int(ihdr_.height));
+    return wanted_;
+  }
+
+  void Give(RowSink& sink) override {
+    spng_ctx* ctx = png_.get();
+    // Every colour type widened to RGBA, 16-bit files kept 16-bit (see DecodePng).
+    const bool wide = ihdr_.bit_depth == 16;
+    const int format = wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+    Check(spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    const int width = int(ihdr_.width);
+    const std::size_t channel_bytes = wide ? 2 : 1;
+    std::vector<std::uint8_t> scanline(std::size_t(width) * 4 * channel_bytes);
+    std::vector<Rgba8> row(std::size_t{ihdr_.width});
+    const bool interlaced = ihdr_.interlace_method != 0;
+    // An interlaced picture's part wanted, grown as its rows are reached; rows never
+    // reached stay transparent.
+    std::vector<Rgba8> held;
+    const std::size_t kept_width = std::size_t(wanted_.width);
+    if (interlaced) held.reserve(std::size_t(std::clamp<std::int64_t>(PixelsHeld(ihdr_, file_bytes_), 0, std::int64_t(kept_width) * wanted_.height)));
+    for (;;) {
+      spng_row_info info{};
+      if (int e = spng_get_row_info(ctx, &info)) {
+        if (e == SPNG_EOI) break;
+        Check(e);
+      }
+      const int status = spng_decode_row(ctx, scanline.data(), scanline.size());
+      if (status != 0 && status != SPNG_EOI) Check(status);
+      const int y = int(info.row_num);
+      if (y < wanted_.height) {
+        const int first = interlaced ? kPassFirstColumn[info.pass] : 0;
+        const int step = interlaced ? kPassColumnStep[info.pass] : 1;
+        Rgba8* out = row.data();
+        if (interlaced) {
+          const std::size_t needed = (std::size_t(y) + 1) * kept_width;
+          if (held.size() < needed) held.resize(needed, Rgba8{0, 0, 0, 0});
+          out = held.data() + std::size_t(y) * kept_width;
+        }
+        if (wide) {
+          for (int x = first; x < wanted_.width; x += step) {
+            std::uint16_t c[4];
+            std::memcpy(c, scanline.data() + std::size_t(x) * 8, 8);
+            out[x] = {Narrow16(c[0]), Narrow16(c[1]), Narrow16(c[2]), Narrow16(c[3])};
+          }
+        } else if (!interlaced) {
+          std::memcpy(out, scanline.data(), kept_width * 4);
+        } else {
+          for (int x = first; x < wanted_.width; x += step) std::memcpy(&out[x], scanline.data() + std::size_t(x) * 4, 4);
+        }
+        if (!interlaced) sink.Take(y, Row(std::span<const Rgba8>(row).first(kept_width)));
+      }
+      if (status == SPNG_EOI) break;
+    }
+    // The chunks after the picture, up to IEND: a file cut short there fails too.
+    Check(spng_decode_chunks(ctx));
+    if (interlaced) {
+      held.resize(kept_width * std::size_t(wanted_.height), Rgba8{0, 0, 0, 0});
+      for (int y = 0; y < wanted_.height; ++y) {
+        sink.Take(y, Row(std::span<const Rgba8>(held).subspan(std::size_t(y) * kept_width, kept_width)));
+      }
+    }
+  }
+
+ private:
+  void Check(int error) const {
+    if (error == 0) return;
+    if (stream_ && stream_->failed()) throw StreamReadError();
+    throw PictureFormatError::NotValid(name_, "PNG", spng_strerror(error));
+  }
+
+  std::string name_;
+  FileDescriptor file_;
+  std::size_t file_bytes_ = 0;
+  std::optional<PngFileStream> stream_;
+  SpngContext png_;
+  spng_ihdr ihdr_{};
+  Wanted wanted_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowReader> PngRows(const std::string& name) { return std::make_unique<PngFileRows>(name); }
 
 }  // namespace kelvane

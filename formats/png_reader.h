@@ -5,11 +5,13 @@
 // picture_rows.h).
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "color.h"
 #include "full_picture.h"
+#include "rows.h"
 
 namespace kelvane {
 
@@ -22,5 +24,11 @@ FullPicture ReadPng(const std::string& name, TColor background);
 // Decodes a whole PNG file already in memory; name is only used in messages. Throws
 // PictureFormatError.
 FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+
+// The PNG file name as rows of pixels with their alpha, not laid over anything. The file
+// is read as it is decoded: a non-interlaced picture is never held, an interlaced one
+// is, as its passes fill every row again. Rows below the part wanted are decoded too, so
+// that a damaged file fails whatever part is kept. Fails as ReadPng does.
+std::unique_ptr<RowReader> PngRows(const std::string& name);
 
 }  // namespace kelvane

@@ -2,6 +2,10 @@
 // Floyd-Steinberg error diffusion from 24-bit colour to RGB565 words, for the
 // converter's --dither. Truncation (TruncateToRgb565) stays the rule everywhere else.
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "full_picture.h"
 #include "rgb565_picture.h"
 
@@ -22,5 +26,21 @@ namespace kelvane {
 // 5/16 below and 1/16 below right. Shares that would fall outside the picture are
 // dropped, not handed to other pixels.
 Rgb565Picture DitherToRgb565(const FullPicture& picture);
+
+// The same a row at a time, top row first, for pictures that are never held whole: it
+// keeps only the errors passed on to the next row.
+class Rgb565Dither {
+ public:
+  explicit Rgb565Dither(int width);
+  // The words of the next row of colors (width values) into words (as many).
+  void Row(std::span<const TColor> colors, std::span<std::uint16_t> words);
+
+ private:
+  std::size_t width_;
+  // For each channel, the errors in sixteenths for this row and the next, a cell each
+  // side to spare the edges a test: what lands there is dropped.
+  std::vector<int> here_[3];
+  std::vector<int> below_[3];
+};
 
 }  // namespace kelvane

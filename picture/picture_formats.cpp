@@ -26,6 +26,7 @@
 #include "webp_reader.h"
 #include "picture_store.h"
 #include "raw_rgb565.h"
+#include "source_rows.h"
 
 namespace kelvane {
 
@@ -111,18 +112,62 @@ SourcePicture ReadGifFile(const std::string& path, const FormatSettings& s) { re
 SourcePicture ReadWebpFile(const std::string& path, const FormatSettings& s) { return {ReadWebp(path, s.background), false}; }
 void WritePngFile(const FullPicture& picture, const std::string& path, const FormatSettings&) { WritePng(picture, path); }
 
+// The rows of each format, for the converter.
+std::unique_ptr<RowReader> AniRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
+  return RawRows(path, settings.width != 0 ? settings.width : kAniRowWords, ByteOrder::Little, PartRow::LeftOut, buffers);
+}
+std::unique_ptr<RowWriter> AniWriter(const FormatSettings&, RowBuffers& buffers) {
+  return WordsWriter(ByteOrder::Little, buffers);
+}
+std::unique_ptr<RowReader> BmpFileRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
+  return BmpRows(path, settings.background, buffers);
+}
+// The window keeps a BMP picture's stored colours whatever their alpha.
+std::unique_ptr<RowReader> BmpStoreRows(const std::string& path, RowBuffers& buffers) {
+  return BmpRows(path, std::nullopt, buffers);
+}
+std::unique_ptr<RowWriter> BmpFileWriter(const FormatSettings&, RowBuffers& buffers) { return BmpWriter(buffers); }
+std::unique_ptr<RowReader> RawFileRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
+  return RawRows(path, settings.width, settings.order, PartRow::Refused, buffers);
+}
+std::unique_ptr<RowWriter> RawWriter(const FormatSettings& settings, RowBuffers& buffers) {
+  return WordsWriter(settings.order, buffers);
+}
+std::unique_ptr<RowWriter> CWriter(const FormatSettings& settings, RowBuffers&) {
+  return HeldWordsWriter([settings](const Rgb565Picture& words, const std::string& path) {
+    if (settings.c_name.empty()) {
+      WriteCHeader(words, path, settings.order);
+    } else {
+      WriteCHeader(words, path, settings.order, settings.c_name);
+    }
+  });
+}
+std::unique_ptr<RowReader> PngFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return PngRows(path); }
+std::unique_ptr<RowWriter> PngWriter(const FormatSettings&, RowBuffers&) {
+  return HeldPictureWriter([](const FullPicture& picture, const std::string& path) { WritePng(picture, path); });
+}
+std::unique_ptr<RowReader> JpegFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return JpegRows(path); }
+// GIF and WebP pictures are held whole; their readers lay alpha over the background.
+std::unique_ptr<RowReader> GifFileRows(const std::string& path, const FormatSettings& settings, RowBuffers&) {
+  return WholePictureRows([path, background = settings.background] { return ReadGif(path, background); });
+}
+std::unique_ptr<RowReader> WebpFileRows(const std::string& path, const FormatSettings& settings, RowBuffers&) {
+  return WholePictureRows([path, background = settings.background] { return ReadWebp(path, background); });
+}
+
 // clang-format off
 constexpr FormatId kAni = FormatId::Ani;
+constexpr int kCorner = kBmpKeptSize;
 constexpr std::array kFormats = {
-    //         id                 name      ext      mask            recognise  named  width  order  rgb565 fallback       store  load     save     read          write
-    FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni},
-    FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp},
-    FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw},
-    FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC},
-    FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile},
-    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr},
-    FileFormat{FormatId::Gif,     "gif",    ".gif",  "*.gif",        SniffGif,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadGifFile,  nullptr},
-    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp",       SniffWebp, false, false, false, false, kAni,          false, nullptr, nullptr, ReadWebpFile, nullptr},
+    //         id                 name      ext      mask            recognise  named  width  order  rgb565 fallback       store  load     save     read          write         rows          store_rows    store_side  row_writer     kept_side
+    FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni,     AniRows,      AniWindowRows, 0,         AniWriter,     kCorner},
+    FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp,     BmpFileRows,  BmpStoreRows, kCorner,    BmpFileWriter, 0},
+    FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw,     RawFileRows,  nullptr,      0,          RawWriter,     0},
+    FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC,       nullptr,      nullptr,      0,          CWriter,       0},
+    FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile, PngFileRows,  nullptr,      0,          PngWriter,     0},
+    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr,      JpegFileRows, nullptr,      0,          nullptr,       0},
+    FileFormat{FormatId::Gif,     "gif",    ".gif",  "*.gif",        SniffGif,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadGifFile,  nullptr,      GifFileRows,  nullptr,      0,          nullptr,       0},
+    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp",       SniffWebp, false, false, false, false, kAni,          false, nullptr, nullptr, ReadWebpFile, nullptr,      WebpFileRows, nullptr,      0,          nullptr,       0},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 // writer and a row.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "color.h"
 #include "full_picture.h"
 #include "rgb565_picture.h"
+#include "row_writers.h"
+#include "rows.h"
 
 namespace kelvane {
 
@@ -67,6 +70,16 @@ struct FileFormat {
   // At the picture's full size. nullptr: the format is not read, or not written.
   SourcePicture (*read)(const std::string& path, const FormatSettings& settings);
   void (*write)(const FullPicture& picture, const std::string& path, const FormatSettings& settings);
+  // The converter's rows. rows reads a file as --from and the settings say (nullptr: not
+  // read); store_rows reads one of the window's formats as its load puts it into the
+  // store, of which the store keeps the top-left corner of side store_side (0: all that
+  // the reader gives); row_writer writes a file. kept_side: the most pixels wide and high
+  // a file of the format holds, the top-left corner of a larger picture (0: no limit).
+  std::unique_ptr<RowReader> (*rows)(const std::string& path, const FormatSettings& settings, RowBuffers& buffers);
+  std::unique_ptr<RowReader> (*store_rows)(const std::string& path, RowBuffers& buffers);
+  int store_side;
+  std::unique_ptr<RowWriter> (*row_writer)(const FormatSettings& settings, RowBuffers& buffers);
+  int kept_side;
 };
 
 // How many of a file's first bytes the recognisers look at.

@@ -45,12 +45,13 @@ void WriteRawRgb565(const Rgb565Picture& picture, const std::string& path, ByteO
   file.Finish();
 }
 
-Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order, PartRow part_row) {
+RawRgb565Rows::RawRgb565Rows(const std::string& path, int width, ByteOrder order, PartRow part_row)
+    : path_(path), order_(order), width_(width) {
   // No waiting on open: a FIFO without a writer would otherwise hold the reader.
-  const FileDescriptor input(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!input.ok()) throw SystemFailure(kRead, path, errno);
+  input_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!input_.ok()) throw SystemFailure(kRead, path, errno);
   struct stat st {};
-  if (::fstat(input.fd(), &st) != 0) throw SystemFailure(kRead, path, errno);
+  if (::fstat(input_.fd(), &st) != 0) throw SystemFailure(kRead, path, errno);
   if (S_ISDIR(st.st_mode)) throw PictureFileError(kRead, path, "it is a folder");
   if (!S_ISREG(st.st_mode)) throw PictureFileError(kRead, path, "it is not a regular file");
   if (width < 1 || width > kMaxPictureSide) {
@@ -81,16 +82,24 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
                            "rows of " + std::to_string(width) + " pixels make it " + std::to_string(width) + " x " +
                                std::to_string(height) + ", more than " + std::to_string(kMaxPicturePixels) + " pixels");
   }
+  height_ = int(height);
+}
 
+void RawRgb565Rows::Read(std::span<std::uint16_t> words) {
+  const std::span bytes(reinterpret_cast<std::uint8_t*>(words.data()), words.size_bytes());
+  const Transfer read = ReadAll(input_.fd(), bytes);
+  if (read.error != 0) throw SystemFailure(kRead, path_, read.error);
+  if (read.bytes != bytes.size()) throw PictureFileError(kRead, path_, "it became shorter while it was read");
+  if (!NativeOrder(order_)) SwapWordBytes(words);
+}
+
+Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order, PartRow part_row) {
+  RawRgb565Rows rows(path, width, order, part_row);
   Rgb565Picture picture;
-  picture.width = width;
-  picture.height = int(height);
-  picture.words.resize(std::size_t(height) * std::size_t(width));
-  const std::span bytes(reinterpret_cast<std::uint8_t*>(picture.words.data()), std::size_t(height * row_bytes));
-  const Transfer read = ReadAll(input.fd(), bytes);
-  if (read.error != 0) throw SystemFailure(kRead, path, read.error);
-  if (read.bytes != bytes.size()) throw PictureFileError(kRead, path, "it became shorter while it was read");
-  if (!NativeOrder(order)) SwapWordBytes(picture.words);
+  picture.width = rows.width();
+  picture.height = rows.height();
+  picture.words.resize(std::size_t(picture.height) * std::size_t(picture.width));
+  rows.Read(picture.words);
   return picture;
 }
 

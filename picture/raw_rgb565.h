@@ -4,8 +4,10 @@
 // is told the width, and the height follows from the file's size.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "file_descriptor.h"
 #include "picture_limits.h"
 #include "rgb565_picture.h"
 
@@ -29,5 +31,24 @@ enum class PartRow {
 // taken), and when width is outside 1 to kMaxPictureSide.
 Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
                             PartRow part_row = PartRow::Refused);
+
+// The same reader a run of rows at a time: opening checks the file as ReadRawRgb565
+// does and fails the same way, before any row is read.
+class RawRgb565Rows {
+ public:
+  RawRgb565Rows(const std::string& path, int width, ByteOrder order, PartRow part_row = PartRow::Refused);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Reads the next words.size() / width rows (a whole number of them, no more than
+  // are left) into words, in the CPU's order. Throws PictureFileError naming the file.
+  void Read(std::span<std::uint16_t> words);
+
+ private:
+  std::string path_;
+  FileDescriptor input_;
+  ByteOrder order_;
+  int width_ = 0;
+  int height_ = 0;
+};
 
 }  // namespace kelvane

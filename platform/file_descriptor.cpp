@@ -53,4 +53,16 @@ Transfer WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return done;
 }
 
+Transfer WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t at) {
+  Transfer done;
+  while (done.bytes < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done.bytes, bytes.size() - done.bytes, off_t(at + done.bytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) done.error = errno;
+    if (n <= 0) break;
+    done.bytes += std::size_t(n);
+  }
+  return done;
+}
+
 }  // namespace kelvane

@@ -49,5 +49,7 @@ Transfer ReadAllAt(int fd, std::span<std::uint8_t> bytes, std::uint64_t at);
 // Writes every byte, until a write fails or one writes nothing (fewer bytes, error 0);
 // each caller says what a write that makes no progress means to its user.
 Transfer WriteAll(int fd, std::span<const std::uint8_t> bytes);
+// The same from the file's byte at, leaving the file position alone.
+Transfer WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t at);
 
 }  // namespace kelvane

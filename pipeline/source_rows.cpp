@@ -1,0 +1,209 @@
+#include "source_rows.h"
+
+#include <algorithm>
+#include <span>
+
+#include "ani_file.h"
+#include "bmp_reader.h"
+#include "raw_rgb565.h"
+#include "rgb565_rows.h"
+#include "word_file.h"
+
+namespace kelvane {
+
+namespace {
+
+template <class T>
+std::span<T> Sized(std::vector<T>& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return std::span<T>(buffer).first(size);
+}
+
+// Rows are read from a file in runs of about this many words.
+constexpr std::size_t kRunWords = 64 * 1024;
+
+class BmpFileRows : public RowReader, private BmpRowSink {
+ public:
+  BmpFileRows(const std::string& name, std::optional<TColor> background, RowBuffers& buffers)
+      : name_(name), background_(background), buffers_(buffers) {}
+
+  Wanted Open(RowSink& sink) override {
+    sink_ = &sink;
+    cut_short_ = ReadBmpFile(name_, *this);
+    return wanted_;
+  }
+
+  // Rows the data never reached are black.
+  void Give(RowSink& sink) override {
+    const std::size_t width = std::size_t(wanted_.width);
+    for (int y = 0; y < wanted_.height; ++y) {
+      const std::size_t at = std::size_t(y) * width;
+      switch (reached_[std::size_t(y)]) {
+        case kColors:
+          sink.Take(y, kelvane::Row(std::span<const TColor>(colors_.subspan(at, width))));
+          break;
+        case kWords:
+          sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width))));
+          break;
+        default:
+          std::fill_n(words_.begin() + std::ptrdiff_t(at), width, std::uint16_t{0});
+          sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width))));
+      }
+    }
+  }
+
+  bool CutShort() const override { return cut_short_; }
+
+ private:
+  Window Start(int width, int height) override {
+    wanted_ = sink_->Start(width, height);
+    const std::size_t cells = std::size_t(wanted_.width) * std::size_t(wanted_.height);
+    colors_ = Sized(buffers_.colors, cells);
+    words_ = Sized(buffers_.words, cells);
+    reached_ = Sized(buffers_.rows, std::size_t(wanted_.height));
+    std::fill(reached_.begin(), reached_.end(), kNotReached);
+    return {wanted_.width, wanted_.height};
+  }
+
+  // A row starts black the first time the decoder asks for it: cut-short and run-length
+  // data need not reach every pixel of it.
+  TColor* Row(int y) override {
+    TColor* row = colors_.data() + std::size_t(y) * std::size_t(wanted_.width);
+    if (reached_[std::size_t(y)] != kColors) {
+      reached_[std::size_t(y)] = kColors;
+      std::fill_n(row, wanted_.width, TColor{0});
+    }
+    return row;
+  }
+
+  // A 24-bit row goes straight to words, without colour values between.
+  bool TakeBgrRow(int y, const std::uint8_t* bgr, int count) override {
+    if (!wanted_.words_enough) return false;
+    const std::span<std::uint16_t> out = words_.subspan(std::size_t(y) * std::size_t(wanted_.width), std::size_t(wanted_.width));
+    BgrToWords(std::span(bgr, 3 * std::size_t(count)), out);
+    std::fill(out.begin() + count, out.end(), std::uint16_t{0});
+    reached_[std::size_t(y)] = kWords;
+    return true;
+  }
+
+  std::optional<TColor> Background() const override { return background_; }
+
+  // What a row holds so far.
+  static constexpr std::uint8_t kNotReached = 0;
+  static constexpr std::uint8_t kColors = 1;  // colour values in colors_
+  static constexpr std::uint8_t kWords = 2;   // words in words_
+
+  std::string name_;
+  std::optional<TColor> background_;
+  RowBuffers& buffers_;
+  RowSink* sink_ = nullptr;
+  Wanted wanted_;
+  std::span<TColor> colors_;
+  std::span<std::uint16_t> words_;
+  std::span<std::uint8_t> reached_;
+  bool cut_short_ = false;
+};
+
+class AniFileRows : public RowReader {
+ public:
+  AniFileRows(const std::string& name, RowBuffers& buffers) : name_(name), buffers_(buffers) {}
+
+  Wanted Open(RowSink& sink) override {
+    const std::span<std::uint16_t> words = Sized(buffers_.words, std::size_t(kAniMaxRows) * kAniRowWords);
+    WordFile file(name_);
+    file.Reset();
+    const std::size_t n = file.ReadWords(words);
+    // An odd last byte, when the file ends before 256 rows, fails the read of its word.
+    if (n < words.size() && !file.Eof()) file.Read();
+    file.Close();
+    words_ = words.first(n / kAniRowWords * kAniRowWords);
+    wanted_ = sink.Start(kAniRowWords, int(words_.size() / kAniRowWords));
+    return wanted_;
+  }
+
+  void Give(RowSink& sink) override {
+    for (int y = 0; y < wanted_.height; ++y) {
+      sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(std::size_t(y) * kAniRowWords, std::size_t(wanted_.width)))));
+    }
+  }
+
+ private:
+  std::string name_;
+  RowBuffers& buffers_;
+  std::span<std::uint16_t> words_;
+  Wanted wanted_;
+};
+
+class RawFileRows : public RowReader {
+ public:
+  RawFileRows(const std::string& name, int width, ByteOrder order, PartRow part_row, RowBuffers& buffers)
+      : file_(name, width, order, part_row), buffers_(buffers) {}
+
+  Wanted Open(RowSink& sink) override {
+    wanted_ = sink.Start(file_.width(), file_.height());
+    return wanted_;
+  }
+
+  void Give(RowSink& sink) override {
+    const std::size_t width = std::size_t(file_.width());
+    const int run = int(std::max<std::size_t>(1, kRunWords / width));
+    for (int top = 0; top < wanted_.height; top += run) {
+      const int rows = std::min(run, wanted_.height - top);
+      const std::span<std::uint16_t> words = Sized(buffers_.words, std::size_t(rows) * width);
+      file_.Read(words);
+      for (int r = 0; r < rows; ++r) {
+        sink.Take(top + r, kelvane::Row(std::span<const std::uint16_t>(words.subspan(std::size_t(r) * width, std::size_t(wanted_.width)))));
+      }
+    }
+  }
+
+ private:
+  RawRgb565Rows file_;
+  RowBuffers& buffers_;
+  Wanted wanted_;
+};
+
+class WholePicture : public RowReader {
+ public:
+  explicit WholePicture(std::function<FullPicture()> read) : read_(std::move(read)) {}
+
+  Wanted Open(RowSink& sink) override {
+    picture_ = read_();
+    wanted_ = sink.Start(picture_.width, picture_.height);
+    return wanted_;
+  }
+
+  void Give(RowSink& sink) override {
+    for (int y = 0; y < wanted_.height; ++y) {
+      const std::span<const TColor> row(picture_.pixels.data() + std::size_t(y) * std::size_t(picture_.width),
+                                        std::size_t(wanted_.width));
+      sink.Take(y, kelvane::Row(row));
+    }
+  }
+
+ private:
+  std::function<FullPicture()> read_;
+  FullPicture picture_;
+  Wanted wanted_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor> background, RowBuffers& buffers) {
+  return std::make_unique<BmpFileRows>(name, background, buffers);
+}
+
+std::unique_ptr<RowReader> AniWindowRows(const std::string& name, RowBuffers& buffers) {
+  return std::make_unique<AniFileRows>(name, buffers);
+}
+
+std::unique_ptr<RowReader> RawRows(const std::string& name, int width, ByteOrder order, PartRow part_row,
+                                   RowBuffers& buffers) {
+  return std::make_unique<RawFileRows>(name, width, order, part_row, buffers);
+}
+
+std::unique_ptr<RowReader> WholePictureRows(std::function<FullPicture()> read) {
+  return std::make_unique<WholePicture>(std::move(read));
+}
+
+}  // namespace kelvane
