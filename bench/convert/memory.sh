@@ -9,15 +9,15 @@
 #   bench/convert/memory.sh            (WORK=/tmp/kelvane-bench-memory)
 #   CANDIDATE=PATH bench/convert/memory.sh   adds another build of kelvane-convert
 #
-# Installs python3-pil and time from Debian when missing, to make the pictures and to
-# measure.
+# Installs python3-pil, ffmpeg (Pillow writes no interlaced PNG) and time from Debian
+# when missing, to make the pictures and to measure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 work=${WORK:-/tmp/kelvane-bench-memory}
 build=${BUILD:-$here/build/bench-convert}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup" python3-pil time libbenchmark-dev
+"$here/scripts/setup" python3-pil ffmpeg time libbenchmark-dev
 
 JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -- kelvane-convert >/dev/null
 convert=$build/convert/kelvane-convert
@@ -40,8 +40,8 @@ rgb.save(f"{work}/baseline.jpg", quality=90, progressive=False)
 rgb.save(f"{work}/progressive.jpg", quality=90, progressive=True)
 rgba = Image.merge("RGBA", (r, g, b, a))
 rgba.save(f"{work}/plain.png", compress_level=1)
-rgba.save(f"{work}/interlaced.png", compress_level=1, interlace=1)
 PY
+  ffmpeg -nostdin -v error -y -i "$work/plain.png" -flags +ildct "$work/interlaced.png"
   touch "$work/made"
 fi
 
@@ -54,11 +54,13 @@ for picture in baseline.jpg plain.png progressive.jpg interlaced.png; do
       bin=$convert
       [ "$tool" = candidate ] && bin=$CANDIDATE
       rm -f "$work/out"
-      /usr/bin/time -v -o "$work/time.txt" "$bin" -q --to "$to" -o "$work/out" "$work/$picture"
+      # The warning that an ANI file keeps only a corner goes with the output.
+      /usr/bin/time -v -o "$work/time.txt" "$bin" -q --to "$to" -o "$work/out" "$work/$picture" 2>"$work/err" ||
+        { cat "$work/err" >&2; exit 1; }
       kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
       wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
       printf '%-16s %-16s %-7s %14.1f %8s\n' "$tool" "$picture" "$to" "$(awk "BEGIN { print $kib / 1024 }")" "$wall"
     done
   done
 done
-rm -f "$work/out" "$work/time.txt"
+rm -f "$work/out" "$work/time.txt" "$work/err"
