@@ -92,7 +92,7 @@ bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileForma
   return true;
 }
 
-void ConvertListedFiles(const FileListBox& list, Direction direction) {
+void ConvertListedFiles(const FileListBox& list, const FileFormat& format) {
   // The entries are opened in the list's own folder, whatever the process's current
   // folder is at the time.
   const std::string directory = list.Directory();
@@ -102,7 +102,7 @@ void ConvertListedFiles(const FileListBox& list, Direction direction) {
     for (int i = 0; i < count; ++i) {
       const std::string entry = list.Item(i);
       const std::string source = JoinPath(directory, entry);
-      const std::string target = JoinPath(directory, OutputName(entry, direction));
+      const std::string target = JoinPath(directory, OutputName(entry, format));
       // Such an entry would be read with the wrong reader and written over itself.
       if (WritesOverSource(source, target)) continue;
       const FileFormat* named = StoreLoadableFormatOfName(entry);
@@ -110,10 +110,10 @@ void ConvertListedFiles(const FileListBox& list, Direction direction) {
         if (named != nullptr && LoadedAtFullSize(*named)) {
           LoadIntoStore(*named, source);
         } else {
-          LoadSource(source, direction);
+          BatchSourceFormat(format).load(source);
         }
       });
-      ConcerningFile(target, [&] { WriteStore(TargetFormat(direction), target); });
+      ConcerningFile(target, [&] { WriteStore(format, target); });
     }
   }
   ShowMessage("Done !");

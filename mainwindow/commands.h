@@ -21,14 +21,14 @@ QImage BmpPreviewPicture(const std::string& path);
 // name and returns true. A failure names the chosen file.
 bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileFormat& format);
 
-// Converts every entry of the file list in the given direction, each written beside
-// its source under the name with the direction's extension, then shows "Done !". An
-// entry named as a picture of another kind (PNG, JPEG, GIF, WebP) is read by its own
-// reader, every other entry by the direction's. Entries whose output would be the
+// Converts every entry of the file list into target (ANI or BMP), each written beside
+// its source under the name with target's extension, then shows "Done !". An entry
+// named as a picture of another kind (PNG, JPEG, GIF, WebP) is read by its own reader,
+// every other entry by the batch's (BatchSourceFormat). Entries whose output would be the
 // entry's own file are skipped. The first failure ends the run and is thrown, naming the
 // file read or written; what was written before it stays. The picture store holds
 // afterwards what it held before, also after a failure.
-void ConvertListedFiles(const FileListBox& list, Direction direction);
+void ConvertListedFiles(const FileListBox& list, const FileFormat& target);
 
 // Writes the picture store to target with format's writer. An existing FIFO, socket or
 // device is refused, without opening it, as a file the writer cannot create.

@@ -6,18 +6,10 @@
 
 namespace kelvane {
 
-const FileFormat& SourceFormat(Direction direction) {
-  return FormatOf(direction == Direction::BmpToAni ? FormatId::Bmp : FormatId::Ani);
-}
+const FileFormat& BatchSourceFormat(const FileFormat& target) { return FormatOf(target.fallback); }
 
-const FileFormat& TargetFormat(Direction direction) {
-  return FormatOf(direction == Direction::BmpToAni ? FormatId::Ani : FormatId::Bmp);
-}
-
-std::string_view TargetExtension(Direction direction) { return TargetFormat(direction).extension; }
-
-std::string OutputName(std::string_view source, Direction direction) {
-  return ChangeFileExt(source, TargetExtension(direction));
+std::string OutputName(std::string_view source, const FileFormat& target) {
+  return ChangeFileExt(source, target.extension);
 }
 
 bool WritesOverSource(const std::string& source, const std::string& target) {
@@ -28,13 +20,9 @@ bool WritesOverSource(const std::string& source, const std::string& target) {
          s.st_ino == t.st_ino;
 }
 
-bool LoadSource(const std::string& source, Direction direction) { return SourceFormat(direction).load(source); }
-
-void SaveTarget(const std::string& target, Direction direction) { TargetFormat(direction).save(target); }
-
-void ConvertFile(const std::string& source, const std::string& target, Direction direction) {
-  LoadSource(source, direction);
-  SaveTarget(target, direction);
+void ConvertFile(const std::string& source, const std::string& target, const FileFormat& format) {
+  BatchSourceFormat(format).load(source);
+  format.save(target);
 }
 
 }  // namespace kelvane

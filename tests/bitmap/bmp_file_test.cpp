@@ -378,10 +378,10 @@ TEST(BmpFileTest, ABmpConvertsToAniAndBack) {
   }
   TempDir dir;
   WriteBytes(dir / "in.bmp", test::Bmp24(picture).Build());
-  ConvertFile(dir / "in.bmp", dir / "in.ani", Direction::BmpToAni);
+  ConvertFile(dir / "in.bmp", dir / "in.ani", FormatOf(FormatId::Ani));
   EXPECT_EQ(ReadBytes(dir / "in.ani").size(), 3u * 128u * 2u);
   FillStore();
-  ConvertFile(dir / "in.ani", dir / "out.bmp", Direction::AniToBmp);
+  ConvertFile(dir / "in.ani", dir / "out.bmp", FormatOf(FormatId::Bmp));
   Bitmap out;
   out.LoadFromFile(dir / "out.bmp");
   EXPECT_EQ(test::RowsOf(out), picture);

@@ -79,19 +79,19 @@ std::pair<int, int> BmpSize(const Bytes& bmp) {
   return {int(at(18, 4)), std::abs(std::int32_t(at(22, 4)))};
 }
 
-Expected ByTheStore(const TempDir& dir, const Source& source, Direction direction) {
+Expected ByTheStore(const TempDir& dir, const Source& source, const FileFormat& format) {
   if (!source.not_a_picture.empty()) return {"kelvane-convert: " + source.name + ": " + source.not_a_picture, {}, false};
-  const std::string target = OutputName(source.name, direction);
+  const std::string target = OutputName(source.name, format);
   const std::string expected = dir / ("expected-" + target);
   try {
-    const bool cut_short = LoadSource(dir / source.name, direction);
+    const bool cut_short = BatchSourceFormat(format).load(dir / source.name);
     // The window writes an empty picture as a file of 0 bytes; the converter writes none.
     if (ImageWidth == 0 || ImageHeight == 0) {
       return {"kelvane-convert: " + source.name + ": cannot write " + target + ": the picture has no pixels", {}, false};
     }
-    SaveTarget(expected, direction);
+    format.save(expected);
     std::string line = source.name + " -> " + target;
-    if (direction == Direction::BmpToAni) {
+    if (format.id == FormatId::Ani) {
       const auto [width, height] = BmpSize(source.bytes);
       if (width > 255 || height > 255) {
         line = "kelvane-convert: " + source.name + ": warning: an ANI file holds at most 255 x 255 pixels; only the " +
@@ -115,7 +115,7 @@ Expected ByTheStore(const TempDir& dir, const Source& source, Direction directio
   }
 }
 
-void ExpectSameAsTheStore(const std::vector<Source>& sources, Direction direction, const std::string& to) {
+void ExpectSameAsTheStore(const std::vector<Source>& sources, const FileFormat& format, const std::string& to) {
   for (const std::string jobs : {"1", "3"}) {
     SCOPED_TRACE("-j " + jobs);
     TempDir dir;
@@ -125,7 +125,7 @@ void ExpectSameAsTheStore(const std::vector<Source>& sources, Direction directio
       args.push_back(s.name);
     }
     std::vector<Expected> expected;
-    for (const Source& s : sources) expected.push_back(ByTheStore(dir, s, direction));
+    for (const Source& s : sources) expected.push_back(ByTheStore(dir, s, format));
 
     const RunResult run = RunConvert(dir.path(), args);
 
@@ -145,7 +145,7 @@ void ExpectSameAsTheStore(const std::vector<Source>& sources, Direction directio
     EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.status, all ? 0 : 1);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      const std::string target = dir / OutputName(sources[i].name, direction);
+      const std::string target = dir / OutputName(sources[i].name, format);
       if (expected[i].written) {
         EXPECT_TRUE(ReadBytes(target) == expected[i].output) << sources[i].name;
       } else {
@@ -156,11 +156,11 @@ void ExpectSameAsTheStore(const std::vector<Source>& sources, Direction directio
 }
 
 TEST(ConvertStream, EveryBmpVariantGivesTheStoresBytesAndMessages) {
-  ExpectSameAsTheStore(BmpSources(), Direction::BmpToAni, "ani");
+  ExpectSameAsTheStore(BmpSources(), FormatOf(FormatId::Ani), "ani");
 }
 
 TEST(ConvertStream, EveryAniLengthGivesTheStoresBytesAndMessages) {
-  ExpectSameAsTheStore(AniSources(), Direction::AniToBmp, "bmp");
+  ExpectSameAsTheStore(AniSources(), FormatOf(FormatId::Bmp), "bmp");
 }
 
 }  // namespace
