@@ -11,6 +11,7 @@
 #include "bmp_embedded.h"
 #include "bmp_rle.h"
 #include "errors.h"
+#include "picture_rows.h"
 
 namespace kelvane {
 
@@ -30,14 +31,9 @@ void IndexedRow(Row row, int bits, const BmpHeader& h, TColor* out, int count) {
   }
 }
 
-// A channel c of opacity a (0 transparent to 255 opaque) over the background's channel
-// b, rounded to the nearest level: the blend every reader of the program uses (Over in
-// formats/picture_rows.h), so that a BMP with alpha gives what the same picture gives
-// as a PNG file.
-constexpr std::uint8_t Over(std::uint8_t c, std::uint8_t a, std::uint8_t b) {
-  return std::uint8_t((unsigned(c) * a + unsigned(b) * (255u - a) + 127u) / 255u);
-}
-
+// Pixels with alpha are laid over the background by the blend every reader of the
+// program uses (Over), so that a BMP with alpha gives what the same picture gives as a
+// PNG file.
 struct Channels {
   BmpChannel red, green, blue, alpha;
   bool over = false;      // the pixels' alpha is laid over the background; else not looked at
