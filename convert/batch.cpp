@@ -41,25 +41,24 @@ Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
     // The window shows the message alone; here the reason follows it, so that the user
     // learns what is wrong with the file.
     return {Outcome::Kind::Failed, e.reason().empty() ? e.what() : std::string(e.what()) + ": " + e.reason()};
+  } catch (const FileError& e) {
+    // The line names the source already: a failure that names it too says its reason
+    // after that name. A write's failure names its target, never the source: an output
+    // that would be its own input is not written.
+    return {Outcome::Kind::Failed, e.file() == job.source ? e.reason() : e.what()};
   } catch (const std::exception& e) {
-    return {Outcome::Kind::Failed, FailureText(e, job.source)};
+    return {Outcome::Kind::Failed, e.what()};
   }
 }
 
 // Prints "kelvane-convert: NAME: MESSAGE" as one line, after every line printed
-// before it on standard output. Control characters are escaped: in the name by its
-// quoting, in the message (which may hold a name as a reader gave it) one by one.
+// before it on standard output. The name is quoted; the message is printed as it was
+// made, where the names it holds are quoted already, with any control character left
+// in it escaped so that it stays one line.
 void Report(Progress& progress, const std::string& name, const std::string& message) {
   progress.Clear();
   std::fflush(stdout);
-  std::string text = message;
-  const std::string quoted = QuoteName(name);
-  if (quoted != name) {
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + quoted.size())) {
-      text.replace(at, name.size(), quoted);
-    }
-  }
-  std::fprintf(stderr, "kelvane-convert: %s: %s\n", quoted.c_str(), EscapeControls(text).c_str());
+  std::fprintf(stderr, "kelvane-convert: %s: %s\n", QuoteName(name).c_str(), EscapeControls(message).c_str());
   std::fflush(stderr);
 }
 

@@ -109,13 +109,4 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   return converted;
 }
 
-std::string FailureText(const std::exception& failure, const std::string& source) {
-  // A write's failure names its target, never the source: an output that would be its
-  // own input is not written.
-  if (const auto* e = dynamic_cast<const FileError*>(&failure); e != nullptr && e->file() == source) {
-    return e->reason();
-  }
-  return failure.what();
-}
-
 }  // namespace kelvane

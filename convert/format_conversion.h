@@ -2,7 +2,6 @@
 // Converting one job by the formats of the run: which format its source is read as,
 // through one pipeline of rows from its reader to its writer.
 
-#include <exception>
 #include <string>
 
 #include "convert_file.h"
@@ -27,11 +26,6 @@ std::string FolderMask(const Conversion& conversion);
 
 // Throws Error "File not found" when source does not exist (or is a dangling link).
 void CheckSourceExists(const std::string& source);
-
-// What a job's failure says after the source's name: its text, or, when the failure
-// names the source itself ("Cannot read NAME: ", "Cannot open file NAME"), the reason
-// that follows the name.
-std::string FailureText(const std::exception& failure, const std::string& source);
 
 // Reads job's source and writes its target whole or not at all; a missing source fails
 // with "File not found". One route for every pair of formats: the source's reader gives
