@@ -92,14 +92,15 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   }
   std::optional<CornerStage> corner;
   if (side != 0) chain = &corner.emplace(*chain, side);
-  AlphaStage alpha(*chain, settings.background);
+  std::optional<AlphaStage> alpha;
+  if (reader->GivesAlpha()) chain = &alpha.emplace(*chain, settings.background);
 
-  const Wanted wanted = reader->Open(alpha);
+  const Wanted wanted = reader->Open(*chain);
   RefuseEmpty(job, wanted.width, wanted.height);
   writer.Stream(job.target, [&](OutputFile& out) {
     written->Attach(out);
-    reader->Give(alpha);
-    alpha.Finish();
+    reader->Give(*chain);
+    chain->Finish();
   });
   Converted converted;
   converted.cut_short = reader->CutShort();

@@ -182,6 +182,8 @@ class PngFileRows : public RowReader {
     return wanted_;
   }
 
+  bool GivesAlpha() const override { return true; }
+
   void Give(RowSink& sink) override {
     spng_ctx* ctx = png_.get();
     // Every colour type widened to RGBA, 16-bit files kept 16-bit (see DecodePng).

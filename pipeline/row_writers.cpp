@@ -38,6 +38,18 @@ class WordsFileWriter : public RowWriter {
   void Take(int, const Row& row) override {
     const std::span<const std::uint16_t> words = WordsOfRow(row, words_);
     const std::size_t bytes = words.size_bytes();
+    const bool native = (order_ == ByteOrder::Little) == (std::endian::native == std::endian::little);
+    // Held rows that follow each other in memory are written from where they are.
+    if (native && row.held() && used_ == 0) {
+      if (!run_.empty() && run_.data() + run_.size() == words.data()) {
+        run_ = std::span(run_.data(), run_.size() + words.size());
+      } else {
+        FlushRun();
+        run_ = words;
+      }
+      return;
+    }
+    FlushRun();
     if (used_ + bytes > piece_.size()) Flush();
     if ((order_ == ByteOrder::Little) == (std::endian::native == std::endian::little)) {
       std::memcpy(piece_.data() + used_, words.data(), bytes);
@@ -49,9 +61,18 @@ class WordsFileWriter : public RowWriter {
     used_ += bytes;
   }
 
-  void Finish() override { Flush(); }
+  void Finish() override {
+    FlushRun();
+    Flush();
+  }
 
  private:
+  void FlushRun() {
+    if (!run_.empty()) {
+      out_->Append(std::span(reinterpret_cast<const std::uint8_t*>(run_.data()), run_.size_bytes()), kDiskFullText);
+    }
+    run_ = {};
+  }
   void Flush() {
     if (used_ != 0) out_->Append(piece_.first(used_), kDiskFullText);
     used_ = 0;
@@ -63,6 +84,7 @@ class WordsFileWriter : public RowWriter {
   std::size_t used_ = 0;
   std::vector<std::uint16_t> words_;
   std::vector<std::uint16_t> swapped_;
+  std::span<const std::uint16_t> run_;  // held rows not yet written
 };
 
 void ColorsToBgr(std::span<const TColor> colors, std::uint8_t* bgr) {

@@ -43,11 +43,11 @@ class BmpFileRows : public RowReader, private BmpRowSink {
           sink.Take(y, kelvane::Row(std::span<const TColor>(colors_.subspan(at, width))));
           break;
         case kWords:
-          sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width))));
+          sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width)), true));
           break;
         default:
           std::fill_n(words_.begin() + std::ptrdiff_t(at), width, std::uint16_t{0});
-          sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width))));
+          sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width)), true));
       }
     }
   }
@@ -123,7 +123,7 @@ class AniFileRows : public RowReader {
 
   void Give(RowSink& sink) override {
     for (int y = 0; y < wanted_.height; ++y) {
-      sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(std::size_t(y) * kAniRowWords, std::size_t(wanted_.width)))));
+      sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(std::size_t(y) * kAniRowWords, std::size_t(wanted_.width))), true));
     }
   }
 

@@ -50,7 +50,13 @@ Wanted Rgb565Packing::Start(int width, int height) {
   return wanted;
 }
 
-void Rgb565Packing::Take(int y, const Row& row) { next_.Take(y, Row(WordsOfRow(row, words_))); }
+void Rgb565Packing::Take(int y, const Row& row) {
+  if (row.form() == Row::Form::Words) {
+    next_.Take(y, row);
+    return;
+  }
+  next_.Take(y, Row(WordsOfRow(row, words_)));
+}
 
 Wanted DitherStage::Start(int width, int height) {
   Wanted wanted = next_.Start(width, height);

@@ -24,13 +24,17 @@ class Row {
   explicit Row(std::span<const Rgba8> pixels) : form_(Form::Rgba), rgba_(pixels) {}
   // Opaque colour values, 0x00BBGGRR.
   explicit Row(std::span<const TColor> colors) : form_(Form::Colors), colors_(colors) {}
-  // RGB565 words in the CPU's order.
-  explicit Row(std::span<const std::uint16_t> words) : form_(Form::Words), words_(words) {}
+  // RGB565 words in the CPU's order. held: the words stay where they are until the
+  // sinks are finished (a reader that holds the whole picture), so that a writer may
+  // write them from there instead of copying them.
+  explicit Row(std::span<const std::uint16_t> words, bool held = false)
+      : form_(Form::Words), words_(words), held_(held) {}
 
   Form form() const { return form_; }
   std::span<const Rgba8> rgba() const { return rgba_; }
   std::span<const TColor> colors() const { return colors_; }
   std::span<const std::uint16_t> words() const { return words_; }
+  bool held() const { return held_; }
   int width() const {
     return int(form_ == Form::Rgba ? rgba_.size() : form_ == Form::Colors ? colors_.size() : words_.size());
   }
@@ -40,6 +44,7 @@ class Row {
   std::span<const Rgba8> rgba_;
   std::span<const TColor> colors_;
   std::span<const std::uint16_t> words_;
+  bool held_ = false;
 };
 
 // What a sink asks of the rows it is given: the top-left width x height part of the
@@ -76,6 +81,9 @@ class RowReader {
   // True once the file's pixel data has been found to end before the picture does: the
   // rows it does not reach are given black.
   virtual bool CutShort() const { return false; }
+  // True when the rows may come with alpha (Row::Form::Rgba), which a stage then lays
+  // over the background; a reader that never gives them spares its rows that stage.
+  virtual bool GivesAlpha() const { return false; }
 };
 
 }  // namespace kelvane
