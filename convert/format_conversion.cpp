@@ -74,6 +74,12 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   // its load puts it into the store, and written from what the store keeps. An ANI
   // source of a width the user gives is read at its full size, as raw words are.
   const bool as_window = source.through_store && target.through_store && settings.width == 0;
+  // A picture far beyond the usual size is not held on to for the files after it,
+  // whether it was written or not.
+  struct TrimAfter {
+    ConvertBuffers& buffers;
+    ~TrimAfter() { buffers.Trim(); }
+  } trim{buffers};
   const std::unique_ptr<RowReader> reader =
       as_window ? source.store_rows(job.source, buffers) : source.rows(job.source, settings, buffers);
   const std::unique_ptr<RowWriter> written = target.row_writer(settings, buffers);
@@ -105,8 +111,6 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   Converted converted;
   converted.cut_short = reader->CutShort();
   if (target.id == FormatId::Ani && corner) converted.warning = AniCropWarning(corner->FullWidth(), corner->FullHeight());
-  // A picture far beyond the usual size is not held on to for the files after it.
-  buffers.Trim();
   return converted;
 }
 
