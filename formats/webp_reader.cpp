@@ -63,7 +63,7 @@ class RgbaBuffer {
 
 }  // namespace
 
-FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+RgbaPicture DecodeWebpRgba(std::span<const std::uint8_t> bytes, const std::string& name) {
   auto fail = [&](const char* what) { return PictureFormatError::NotValid(name, "WebP", what); };
   if (bytes.empty()) throw fail("the file is empty");
   WebPDecoderConfig config;
@@ -108,15 +108,27 @@ FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& n
     if (status != VP8_STATUS_OK) throw fail(StatusText(status));
     decoded = rgba.get();
   }
-  FullPicture picture;
+  RgbaPicture picture;
   picture.width = width;
   picture.height = height;
-  picture.pixels.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint8_t* c = decoded + 4 * i;
-    picture.pixels.push_back(Composite(c[0], c[1], c[2], c[3], background));
-  }
+  picture.pixels.resize(size);
+  std::memcpy(picture.pixels.data(), decoded, 4 * size);
   return picture;
+}
+
+FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+  const RgbaPicture rgba = DecodeWebpRgba(bytes, name);
+  FullPicture picture;
+  picture.width = rgba.width;
+  picture.height = rgba.height;
+  picture.pixels.reserve(rgba.pixels.size());
+  for (const Rgba8& p : rgba.pixels) picture.pixels.push_back(Composite(p.r, p.g, p.b, p.a, background));
+  return picture;
+}
+
+RgbaPicture ReadWebpRgba(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  return DecodeWebpRgba(bytes, name);
 }
 
 FullPicture ReadWebp(const std::string& name, TColor background) {

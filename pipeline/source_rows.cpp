@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "ani_file.h"
 #include "bmp_reader.h"
@@ -187,6 +188,31 @@ class WholePicture : public RowReader {
   Wanted wanted_;
 };
 
+class WholeRgbaPicture : public RowReader {
+ public:
+  explicit WholeRgbaPicture(std::function<RgbaPicture()> read) : read_(std::move(read)) {}
+
+  Wanted Open(RowSink& sink) override {
+    picture_ = read_();
+    wanted_ = sink.Start(picture_.width, picture_.height);
+    return wanted_;
+  }
+
+  void Give(RowSink& sink) override {
+    for (int y = 0; y < wanted_.height; ++y) {
+      const std::span<const Rgba8> row = std::as_const(picture_).Row(y).first(std::size_t(wanted_.width));
+      sink.Take(y, Row(row));
+    }
+  }
+
+  bool GivesAlpha() const override { return true; }
+
+ private:
+  std::function<RgbaPicture()> read_;
+  RgbaPicture picture_;
+  Wanted wanted_;
+};
+
 }  // namespace
 
 std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor> background, RowBuffers& buffers) {
@@ -204,6 +230,10 @@ std::unique_ptr<RowReader> RawRows(const std::string& name, int width, ByteOrder
 
 std::unique_ptr<RowReader> WholePictureRows(std::function<FullPicture()> read) {
   return std::make_unique<WholePicture>(std::move(read));
+}
+
+std::unique_ptr<RowReader> WholeRgbaPictureRows(std::function<RgbaPicture()> read) {
+  return std::make_unique<WholeRgbaPicture>(std::move(read));
 }
 
 }  // namespace kelvane

@@ -10,6 +10,7 @@
 #include "color.h"
 #include "full_picture.h"
 #include "raw_rgb565.h"
+#include "rgba.h"
 #include "rgb565_picture.h"
 #include "row_writers.h"
 #include "rows.h"
@@ -35,5 +36,7 @@ std::unique_ptr<RowReader> RawRows(const std::string& name, int width, ByteOrder
 // The picture that read gives, whole, as rows of colour values: for formats whose
 // pictures are held whole anyway.
 std::unique_ptr<RowReader> WholePictureRows(std::function<FullPicture()> read);
+// The same for a picture with alpha, given as rows of pixels with their alpha.
+std::unique_ptr<RowReader> WholeRgbaPictureRows(std::function<RgbaPicture()> read);
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 // conversion that fails after part of its output is written leaves nothing.
 
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -59,6 +60,21 @@ PngBuilder Rgba(int width, int height, int depth, bool interlaced) {
   return png;
 }
 
+// A lossless WebP file whose alpha runs from transparent to opaque.
+Bytes AlphaWebp(int width, int height) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (const int v : {x * 3 + y, x + y * 7, x * y, (x + 2 * y) * 5}) rgba.push_back(std::uint8_t(v));
+    }
+  }
+  std::uint8_t* out = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out);
+  Bytes bytes(out, out + size);
+  WebPFree(out);
+  return bytes;
+}
+
 // Sources larger than an ANI file's corner one way or both, with alpha or without, read
 // a row at a time or held whole.
 std::vector<Source> Sources() {
@@ -73,6 +89,7 @@ std::vector<Source> Sources() {
   sources.push_back({"rgba-interlaced.png", Rgba(270, 20, 8, true).Build()});
   sources.push_back({"baseline.jpg", EncodeJpeg({.width = 300, .height = 270})});
   sources.push_back({"progressive.jpg", EncodeJpeg({.width = 90, .height = 70, .progressive = true})});
+  sources.push_back({"alpha.webp", AlphaWebp(280, 30)});
   return sources;
 }
 
