@@ -147,10 +147,9 @@ std::unique_ptr<RowWriter> PngWriter(const FormatSettings&, RowBuffers&) {
   return HeldPictureWriter([](const FullPicture& picture, const std::string& path) { WritePng(picture, path); });
 }
 std::unique_ptr<RowReader> JpegFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return JpegRows(path); }
-// GIF and WebP pictures are held whole. A GIF's transparent pixels (all or nothing) are
-// laid over the background by its reader.
-std::unique_ptr<RowReader> GifFileRows(const std::string& path, const FormatSettings& settings, RowBuffers&) {
-  return WholePictureRows([path, background = settings.background] { return ReadGif(path, background); });
+// GIF and WebP pictures are held whole.
+std::unique_ptr<RowReader> GifFileRows(const std::string& path, const FormatSettings&, RowBuffers&) {
+  return WholeRgbaPictureRows([path] { return ReadGifRgba(path); });
 }
 std::unique_ptr<RowReader> WebpFileRows(const std::string& path, const FormatSettings&, RowBuffers&) {
   return WholeRgbaPictureRows([path] { return ReadWebpRgba(path); });

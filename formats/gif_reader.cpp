@@ -56,9 +56,13 @@ int TransparentIndex(const GifByteType* block, int current) {
   return (block[1] & 1) ? block[4] : -1;
 }
 
-}  // namespace
-
-FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+// The first picture of the file on its logical screen, as Picture: the screen outside
+// it, and pixels of the transparent index, are clear; a colour of the table is
+// opaque(c).
+template <class Picture, class Opaque>
+Picture DecodeGifAs(std::span<const std::uint8_t> bytes, const std::string& name,
+                    typename BasicPictureRows<Picture>::Pixel clear, Opaque opaque) {
+  using Pixel = typename BasicPictureRows<Picture>::Pixel;
   if (bytes.empty()) throw PictureFormatError::NotValid(name, "GIF", "the file is empty");
   MemoryInput input{bytes};
   int error = 0;
@@ -99,23 +103,21 @@ FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& na
   if (map == nullptr) throw PictureFormatError::NotValid(name, "GIF", "no colour table");
 
   // Indexes beyond the colour table (the file's fault) show black.
-  TColor colours[256] = {};
-  for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
-    const GifColorType& c = map->Colors[i];
-    colours[i] = RGB(c.Red, c.Green, c.Blue);
-  }
-  if (transparent >= 0) colours[transparent] = background;
+  Pixel colours[256];
+  std::fill(std::begin(colours), std::end(colours), opaque(GifColorType{0, 0, 0}));
+  for (int i = 0; i < std::min(map->ColorCount, 256); ++i) colours[i] = opaque(map->Colors[i]);
+  if (transparent >= 0) colours[transparent] = clear;
 
   // Each LZW code (3 bits at the least) gives at most 4096 pixels, and the screen
   // above the frame costs no data; an interlaced frame's first pass reaches 8 times as
   // far down.
   const std::int64_t frame_rows =
       (std::int64_t(bytes.size()) * 8 / 3 * 4096 / std::max(frame.Width, 1) + 1) * (frame.Interlace ? 8 : 1);
-  PictureRows rows(int(width), int(height), background, std::min(frame.Top + frame_rows, height) * width);
+  BasicPictureRows<Picture> rows(int(width), int(height), clear, std::min(frame.Top + frame_rows, height) * width);
   std::vector<GifPixelType> line(std::size_t(std::max(frame.Width, 1)));
   auto read_row = [&](int y) {
     if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) throw fail(gif->Error);
-    TColor* row = rows.Row(frame.Top + y) + frame.Left;
+    Pixel* row = rows.Row(frame.Top + y) + frame.Left;
     for (int x = 0; x < frame.Width; ++x) row[x] = colours[line[std::size_t(x)]];
   };
   if (frame.Width > 0) {
@@ -128,6 +130,23 @@ FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& na
     }
   }
   return rows.Finish();
+}
+
+}  // namespace
+
+FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+  return DecodeGifAs<FullPicture>(bytes, name, background,
+                                  [](const GifColorType& c) { return RGB(c.Red, c.Green, c.Blue); });
+}
+
+RgbaPicture DecodeGifRgba(std::span<const std::uint8_t> bytes, const std::string& name) {
+  return DecodeGifAs<RgbaPicture>(bytes, name, Rgba8{0, 0, 0, 0},
+                                  [](const GifColorType& c) { return Rgba8{c.Red, c.Green, c.Blue, 255}; });
+}
+
+RgbaPicture ReadGifRgba(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  return DecodeGifRgba(bytes, name);
 }
 
 FullPicture ReadGif(const std::string& name, TColor background) {

@@ -164,30 +164,6 @@ class RawFileRows : public RowReader {
   Wanted wanted_;
 };
 
-class WholePicture : public RowReader {
- public:
-  explicit WholePicture(std::function<FullPicture()> read) : read_(std::move(read)) {}
-
-  Wanted Open(RowSink& sink) override {
-    picture_ = read_();
-    wanted_ = sink.Start(picture_.width, picture_.height);
-    return wanted_;
-  }
-
-  void Give(RowSink& sink) override {
-    for (int y = 0; y < wanted_.height; ++y) {
-      const std::span<const TColor> row(picture_.pixels.data() + std::size_t(y) * std::size_t(picture_.width),
-                                        std::size_t(wanted_.width));
-      sink.Take(y, kelvane::Row(row));
-    }
-  }
-
- private:
-  std::function<FullPicture()> read_;
-  FullPicture picture_;
-  Wanted wanted_;
-};
-
 class WholeRgbaPicture : public RowReader {
  public:
   explicit WholeRgbaPicture(std::function<RgbaPicture()> read) : read_(std::move(read)) {}
@@ -226,10 +202,6 @@ std::unique_ptr<RowReader> AniWindowRows(const std::string& name, RowBuffers& bu
 std::unique_ptr<RowReader> RawRows(const std::string& name, int width, ByteOrder order, PartRow part_row,
                                    RowBuffers& buffers) {
   return std::make_unique<RawFileRows>(name, width, order, part_row, buffers);
-}
-
-std::unique_ptr<RowReader> WholePictureRows(std::function<FullPicture()> read) {
-  return std::make_unique<WholePicture>(std::move(read));
 }
 
 std::unique_ptr<RowReader> WholeRgbaPictureRows(std::function<RgbaPicture()> read) {

@@ -33,10 +33,8 @@ std::unique_ptr<RowReader> AniWindowRows(const std::string& name, RowBuffers& bu
 std::unique_ptr<RowReader> RawRows(const std::string& name, int width, ByteOrder order, PartRow part_row,
                                    RowBuffers& buffers);
 
-// The picture that read gives, whole, as rows of colour values: for formats whose
-// pictures are held whole anyway.
-std::unique_ptr<RowReader> WholePictureRows(std::function<FullPicture()> read);
-// The same for a picture with alpha, given as rows of pixels with their alpha.
+// The picture that read gives, whole, as rows of pixels with their alpha: for formats
+// whose pictures are held whole anyway.
 std::unique_ptr<RowReader> WholeRgbaPictureRows(std::function<RgbaPicture()> read);
 
 }  // namespace kelvane

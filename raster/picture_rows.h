@@ -1,12 +1,15 @@
 #pragma once
 // Building a full-size picture row by row as a decoder gives its rows, and the colour
-// rules every reader of this folder shares: alpha over the background, 16-bit channels
-// narrowed to 8.
+// rules every reader shares: alpha over the background, 16-bit channels narrowed to 8.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "color.h"
 #include "full_picture.h"
+#include "rgba.h"
 
 namespace kelvane {
 
@@ -29,22 +32,50 @@ constexpr std::uint8_t Narrow16(std::uint16_t v) { return std::uint8_t((std::uin
 // The picture of a decoder that gives rows one at a time. Pixel memory is taken at once
 // for as much of the picture as the file's data can hold (all of it for any real file),
 // and grows beyond that only as rows really come, so a small file that claims a large
-// picture and ends early costs little. Rows never written keep the fill colour.
-class PictureRows {
+// picture and ends early costs little. Rows never written keep the fill colour. Picture
+// is FullPicture (colour values) or RgbaPicture (pixels with their alpha).
+template <class Picture>
+class BasicPictureRows {
  public:
+  using Pixel = typename decltype(Picture::pixels)::value_type;
+
   // width and height are within the bitmap's limits (CheckPictureSize); pixels_held is
   // the most pixels the file's data can encode, from its size and the format's best
   // compression.
-  PictureRows(int width, int height, TColor fill, std::int64_t pixels_held);
+  BasicPictureRows(int width, int height, Pixel fill, std::int64_t pixels_held) : fill_(fill) {
+    picture_.width = width;
+    picture_.height = height;
+    const std::int64_t whole = std::int64_t(width) * height;
+    picture_.pixels.reserve(std::size_t(std::clamp<std::int64_t>(pixels_held, width, whole)));
+  }
 
   // Row y's width pixels, valid until the next call.
-  TColor* Row(int y);
+  Pixel* Row(int y) {
+    auto& pixels = picture_.pixels;
+    const std::size_t width = std::size_t(picture_.width);
+    const std::size_t needed = (std::size_t(y) + 1) * width;
+    if (needed > pixels.size()) {
+      if (needed > pixels.capacity()) {
+        const std::size_t whole = std::size_t(picture_.height) * width;
+        pixels.reserve(std::min(whole, std::max(needed, 2 * pixels.capacity())));
+      }
+      pixels.resize(needed, fill_);
+    }
+    return pixels.data() + std::size_t(y) * width;
+  }
+
   // The picture, every row present.
-  FullPicture Finish();
+  Picture Finish() {
+    Row(picture_.height - 1);
+    return std::move(picture_);
+  }
 
  private:
-  FullPicture picture_;
-  TColor fill_;
+  Picture picture_;
+  Pixel fill_;
 };
+
+using PictureRows = BasicPictureRows<FullPicture>;
+using RgbaPictureRows = BasicPictureRows<RgbaPicture>;
 
 }  // namespace kelvane

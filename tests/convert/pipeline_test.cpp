@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "c_header.h"
+#include "gif_builder.h"
 #include "jpeg_builder.h"
 #include "picture_files.h"
 #include "picture_formats.h"
@@ -75,6 +76,23 @@ Bytes AlphaWebp(int width, int height) {
   return bytes;
 }
 
+// A GIF file whose picture covers part of its screen and has a transparent index.
+Bytes TransparentGif() {
+  GifFile file;
+  file.width = 300;
+  file.height = 20;
+  file.transparent = 2;
+  GifFrame frame;
+  frame.left = 20;
+  frame.top = 3;
+  frame.width = 270;
+  frame.height = 15;
+  frame.interlaced = true;
+  for (int i = 0; i < frame.width * frame.height; ++i) frame.indexes.push_back(i * 7 % 5 % 4);
+  file.frames.push_back(frame);
+  return EncodeGif(file);
+}
+
 // Sources larger than an ANI file's corner one way or both, with alpha or without, read
 // a row at a time or held whole.
 std::vector<Source> Sources() {
@@ -90,6 +108,7 @@ std::vector<Source> Sources() {
   sources.push_back({"baseline.jpg", EncodeJpeg({.width = 300, .height = 270})});
   sources.push_back({"progressive.jpg", EncodeJpeg({.width = 90, .height = 70, .progressive = true})});
   sources.push_back({"alpha.webp", AlphaWebp(280, 30)});
+  sources.push_back({"transparent.gif", TransparentGif()});
   return sources;
 }
 
