@@ -23,7 +23,7 @@ class SpanSource : public ByteSource {
  public:
   explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::size_t ReadAt(std::uint64_t at, std::span<std::uint8_t> out) override {
-    if (at >= bytes_.size()) return 0;
+    if (at >= bytes_.size() || out.empty()) return 0;
     const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - at);
     std::memcpy(out.data(), bytes_.data() + at, n);
     return n;

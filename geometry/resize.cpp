@@ -157,9 +157,9 @@ void ResizeRows::TakeRow(std::span<const Rgba8> row) {
       sum.b += from[k].b * weights[k];
       sum.a += from[k].a * weights[k];
     }
-    // Ringing past 0 or 255 is clamped between the passes, as an 8-bit intermediate
-    // does in Pillow, libvips and most viewers; carried on, it would ring again in the
-    // vertical pass and differ from them by up to a dozen levels at sharp edges.
+    // Ringing past 0 or 255 is clamped between the passes, as Pillow's 8-bit
+    // intermediate rows do; carried on, it would ring again in the vertical pass and
+    // differ from Pillow by up to a dozen levels at sharp edges.
     target[x] = Sums{std::clamp(sum.r, 0.0f, 255.0f), std::clamp(sum.g, 0.0f, 255.0f),
                      std::clamp(sum.b, 0.0f, 255.0f), std::clamp(sum.a, 0.0f, 255.0f)};
   }

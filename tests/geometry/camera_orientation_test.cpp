@@ -219,6 +219,7 @@ TEST(CameraOrientation, Table) {
        CameraOrientation::Rotate270},
       {"65535 entries claimed, the tag not among those present",
        Webp(Tiff(true, {{0x0100, 3, 1, 8}}, 8, 65535)), CameraOrientation::Normal},
+      {"empty eXIf chunk", PngWithChunks({Chunk("eXIf", {})}), CameraOrientation::Normal},
       {"TIFF of 7 bytes", Png(Bytes{'I', 'I', 42, 0, 8, 0, 0}), CameraOrientation::Normal},
       {"PNG chunk claiming 4 GiB before eXIf",
        PngWithChunks({Chunk("zTXt", {1}, 0xFFFFFFFF), Chunk("eXIf", good)}), CameraOrientation::Normal},
