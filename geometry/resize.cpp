@@ -22,7 +22,8 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-std::uint8_t Channel(float value) { return std::uint8_t(std::lround(std::clamp(value, 0.0f, 255.0f))); }
+// A level from 0 to 255, rounded to the nearest (the value is never negative once clamped).
+std::uint8_t Channel(float value) { return std::uint8_t(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
 
 }  // namespace
 
@@ -98,34 +99,29 @@ std::span<const Rgba8> ResizeRows::NextRow() {
   if (j < 0 || j >= layout_.placed_height) return background_;
 
   const std::size_t width = std::size_t(layout_.placed_width);
-  std::fill(column_sums_.begin(), column_sums_.end(), Sums{0, 0, 0, 0});
+  std::fill(column_sums_.begin(), column_sums_.end(), Sums{});
   const float* weights = vertical_.WeightsOf(j);
   const int first = vertical_.first[std::size_t(j)];
   for (int k = 0; k < vertical_.count[std::size_t(j)]; ++k) {
     const Sums* row = ring_.data() + std::size_t((first + k) % RowsHeld()) * width;
     const float w = weights[k];
-    for (std::size_t x = 0; x < width; ++x) {
-      column_sums_[x].r += row[x].r * w;
-      column_sums_[x].g += row[x].g * w;
-      column_sums_[x].b += row[x].b * w;
-      column_sums_[x].a += row[x].a * w;
-    }
+    for (std::size_t x = 0; x < width; ++x) column_sums_[x].v += row[x].v * w;
   }
   // Back from premultiplied values; ringing may take them past 0 or 255, and a colour
   // past its alpha, so each is clamped before and after the division.
   Rgba8* out = output_.data() + layout_.placed_x;
   for (std::size_t x = 0; x < width; ++x) {
-    const Sums& s = column_sums_[x];
-    const float alpha = std::clamp(s.a, 0.0f, 255.0f);
+    const Channels& s = column_sums_[x].v;
+    const float alpha = std::clamp(s[3], 0.0f, 255.0f);
     const std::uint8_t alpha8 = Channel(alpha);
     if (alpha8 == 0) {
       out[x] = Rgba8{0, 0, 0, 0};
       continue;
     }
     const float unpremultiply = 255.0f / alpha;
-    out[x] = Rgba8{Channel(std::clamp(s.r, 0.0f, 255.0f) * unpremultiply),
-                   Channel(std::clamp(s.g, 0.0f, 255.0f) * unpremultiply),
-                   Channel(std::clamp(s.b, 0.0f, 255.0f) * unpremultiply), alpha8};
+    out[x] = Rgba8{Channel(std::clamp(s[0], 0.0f, 255.0f) * unpremultiply),
+                   Channel(std::clamp(s[1], 0.0f, 255.0f) * unpremultiply),
+                   Channel(std::clamp(s[2], 0.0f, 255.0f) * unpremultiply), alpha8};
   }
   return output_;
 }
@@ -144,24 +140,19 @@ void ResizeRows::TakeRow(std::span<const Rgba8> row) {
   for (std::size_t x = 0; x < row.size(); ++x) {
     const float a = row[x].a;
     const float f = a / 255.0f;
-    premultiplied_[x] = Sums{row[x].r * f, row[x].g * f, row[x].b * f, a};
+    premultiplied_[x].v = Channels{row[x].r * f, row[x].g * f, row[x].b * f, a};
   }
   Sums* target = ring_.data() + std::size_t(s % RowsHeld()) * std::size_t(layout_.placed_width);
   for (int x = 0; x < layout_.placed_width; ++x) {
     const float* weights = horizontal_.WeightsOf(x);
     const Sums* from = premultiplied_.data() + horizontal_.first[std::size_t(x)];
-    Sums sum{0, 0, 0, 0};
-    for (int k = 0; k < horizontal_.count[std::size_t(x)]; ++k) {
-      sum.r += from[k].r * weights[k];
-      sum.g += from[k].g * weights[k];
-      sum.b += from[k].b * weights[k];
-      sum.a += from[k].a * weights[k];
-    }
+    Channels sum{};
+    for (int k = 0; k < horizontal_.count[std::size_t(x)]; ++k) sum += from[k].v * weights[k];
     // Ringing past 0 or 255 is clamped between the passes, as Pillow's 8-bit
     // intermediate rows do; carried on, it would ring again in the vertical pass and
     // differ from Pillow by up to a dozen levels at sharp edges.
-    target[x] = Sums{std::clamp(sum.r, 0.0f, 255.0f), std::clamp(sum.g, 0.0f, 255.0f),
-                     std::clamp(sum.b, 0.0f, 255.0f), std::clamp(sum.a, 0.0f, 255.0f)};
+    const Channels zero{}, full = zero + 255.0f;
+    target[x].v = sum < zero ? zero : sum > full ? full : sum;
   }
 }
 

@@ -60,8 +60,11 @@ class ResizeRows {
   void TakeRow(std::span<const Rgba8> row);
 
  private:
+  // Red, green, blue and alpha as one 4-float vector (a GCC and Clang extension), which
+  // the compiler multiplies and adds in one instruction each.
+  typedef float Channels __attribute__((vector_size(16)));
   struct Sums {
-    float r, g, b, a;
+    Channels v;
   };
 
   ResizeLayout layout_;
