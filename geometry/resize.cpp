@@ -80,11 +80,27 @@ ResizeRows::ResizeRows(int source_width, int source_height, const ResizeLayout& 
       source_height_(source_height),
       horizontal_(LanczosTaps(source_width, layout.scaled_width, layout.window_x, layout.placed_width)),
       vertical_(LanczosTaps(source_height, layout.scaled_height, layout.window_y, layout.placed_height)),
+      shrinking_(layout.scaled_height < source_height),
       premultiplied_(std::size_t(source_width)),
-      ring_(std::size_t(vertical_.max_count) * std::size_t(layout.placed_width)),
+      resampled_(std::size_t(layout.placed_width)),
       column_sums_(std::size_t(layout.placed_width)),
       output_(std::size_t(layout.output_width), background),
-      background_(std::size_t(layout.output_width), background) {}
+      background_(std::size_t(layout.output_width), background) {
+  if (shrinking_) {
+    // The most output rows that one source row falls under: first and first + count
+    // never decrease, so those rows are consecutive and distinct modulo this number.
+    std::vector<int> opened(std::size_t(source_height) + 1, 0);
+    for (int j = 0; j < vertical_.size; ++j) {
+      ++opened[std::size_t(vertical_.first[std::size_t(j)])];
+      --opened[std::size_t(vertical_.first[std::size_t(j)] + vertical_.count[std::size_t(j)])];
+    }
+    int open = 0;
+    for (int s = 0; s < source_height; ++s) rows_held_ = std::max(rows_held_, open += opened[std::size_t(s)]);
+  } else {
+    rows_held_ = vertical_.max_count;
+  }
+  held_.resize(std::size_t(rows_held_) * std::size_t(layout.placed_width));
+}
 
 bool ResizeRows::RowReady() const {
   if (rows_given_ >= layout_.output_height) return false;
@@ -99,19 +115,23 @@ std::span<const Rgba8> ResizeRows::NextRow() {
   if (j < 0 || j >= layout_.placed_height) return background_;
 
   const std::size_t width = std::size_t(layout_.placed_width);
-  std::fill(column_sums_.begin(), column_sums_.end(), Sums{});
-  const float* weights = vertical_.WeightsOf(j);
-  const int first = vertical_.first[std::size_t(j)];
-  for (int k = 0; k < vertical_.count[std::size_t(j)]; ++k) {
-    const Sums* row = ring_.data() + std::size_t((first + k) % RowsHeld()) * width;
-    const float w = weights[k];
-    for (std::size_t x = 0; x < width; ++x) column_sums_[x].v += row[x].v * w;
+  const Sums* sums = held_.data() + std::size_t(j % rows_held_) * width;
+  if (!shrinking_) {
+    std::fill(column_sums_.begin(), column_sums_.end(), Sums{});
+    const float* weights = vertical_.WeightsOf(j);
+    const int first = vertical_.first[std::size_t(j)];
+    for (int k = 0; k < vertical_.count[std::size_t(j)]; ++k) {
+      const Sums* row = held_.data() + std::size_t((first + k) % rows_held_) * width;
+      const float w = weights[k];
+      for (std::size_t x = 0; x < width; ++x) column_sums_[x].v += row[x].v * w;
+    }
+    sums = column_sums_.data();
   }
   // Back from premultiplied values; ringing may take them past 0 or 255, and a colour
   // past its alpha, so each is clamped before and after the division.
   Rgba8* out = output_.data() + layout_.placed_x;
   for (std::size_t x = 0; x < width; ++x) {
-    const Channels& s = column_sums_[x].v;
+    const Channels& s = sums[x].v;
     const float alpha = std::clamp(s[3], 0.0f, 255.0f);
     const std::uint8_t alpha8 = Channel(alpha);
     if (alpha8 == 0) {
@@ -142,9 +162,10 @@ void ResizeRows::TakeRow(std::span<const Rgba8> row) {
     const float f = a / 255.0f;
     premultiplied_[x].v = Channels{row[x].r * f, row[x].g * f, row[x].b * f, a};
   }
-  Sums* target = ring_.data() + std::size_t(s % RowsHeld()) * std::size_t(layout_.placed_width);
-  for (int x = 0; x < layout_.placed_width; ++x) {
-    const float* weights = horizontal_.WeightsOf(x);
+  const std::size_t width = std::size_t(layout_.placed_width);
+  Sums* target = shrinking_ ? resampled_.data() : held_.data() + std::size_t(s % rows_held_) * width;
+  for (std::size_t x = 0; x < width; ++x) {
+    const float* weights = horizontal_.WeightsOf(int(x));
     const Sums* from = premultiplied_.data() + horizontal_.first[std::size_t(x)];
     Channels sum{};
     for (int k = 0; k < horizontal_.count[std::size_t(x)]; ++k) sum += from[k].v * weights[k];
@@ -153,6 +174,20 @@ void ResizeRows::TakeRow(std::span<const Rgba8> row) {
     // differ from Pillow by up to a dozen levels at sharp edges.
     const Channels zero{}, full = zero + 255.0f;
     target[x].v = sum < zero ? zero : sum > full ? full : sum;
+  }
+  if (!shrinking_) return;
+  // Into every output row from the next one on whose source rows include this one; the
+  // first of its rows starts its sums afresh.
+  for (int j = next; j < layout_.placed_height && vertical_.first[std::size_t(j)] <= s; ++j) {
+    const int k = s - vertical_.first[std::size_t(j)];
+    if (k >= vertical_.count[std::size_t(j)]) continue;
+    const float w = vertical_.WeightsOf(j)[k];
+    Sums* sums = held_.data() + std::size_t(j % rows_held_) * width;
+    if (k == 0) {
+      for (std::size_t x = 0; x < width; ++x) sums[x].v = resampled_[x].v * w;
+    } else {
+      for (std::size_t x = 0; x < width; ++x) sums[x].v += resampled_[x].v * w;
+    }
   }
 }
 

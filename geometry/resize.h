@@ -1,9 +1,13 @@
 #pragma once
 // Resizing with a Lanczos-3 filter, as a stage that takes source rows top to bottom and
-// gives output rows as soon as they can be made, holding only the window of resampled
-// rows that the vertical filter needs (ResizeRows::RowsHeld()). Transparent pixels are
-// averaged premultiplied by their alpha, so that their hidden colour does not bleed
-// into their neighbours, and un-premultiplied after.
+// gives output rows as soon as they can be made. Each source row is resampled
+// horizontally as it comes; vertically, when enlarging, the stage keeps the last few
+// resampled rows and each output row gathers them, and when shrinking, each resampled
+// row is added into the few output rows it falls under. Either way it holds about seven
+// rows of the output's width (ResizeRows::RowsHeld()), whatever the scale, as
+// stb_image_resize does. Transparent pixels are averaged premultiplied by their alpha,
+// so that their hidden colour does not bleed into their neighbours, and
+// un-premultiplied after.
 
 #include <cstddef>
 #include <span>
@@ -48,8 +52,8 @@ class ResizeRows {
 
   int width() const { return layout_.output_width; }
   int height() const { return layout_.output_height; }
-  // How many resampled rows of placed_width pixels the stage holds at most.
-  int RowsHeld() const { return vertical_.max_count; }
+  // How many rows of placed_width pixels (16 bytes each) the stage holds.
+  int RowsHeld() const { return rows_held_; }
 
   // True when the next output row can be given now.
   bool RowReady() const;
@@ -72,11 +76,16 @@ class ResizeRows {
   int source_height_;
   ResampleTaps horizontal_;
   ResampleTaps vertical_;
+  // Shrinking: held rows are sums for output rows, output row j at j % rows_held_.
+  // Enlarging: they are resampled source rows, source row s at s % rows_held_.
+  bool shrinking_ = false;
+  int rows_held_ = 0;
   int rows_taken_ = 0;
   int rows_given_ = 0;
   std::vector<Sums> premultiplied_;  // the source row being taken
-  std::vector<Sums> ring_;           // RowsHeld() resampled rows, row s at s % RowsHeld()
-  std::vector<Sums> column_sums_;
+  std::vector<Sums> resampled_;      // the source row being taken, resampled horizontally
+  std::vector<Sums> held_;           // rows_held_ rows
+  std::vector<Sums> column_sums_;    // enlarging: the output row being made
   std::vector<Rgba8> output_;
   std::vector<Rgba8> background_;
 };

@@ -134,12 +134,25 @@ TEST(Resized, CoverKeepsTheMiddle) {
   EXPECT_EQ(out.pixels, Filled(2, 2, Rgba8{255, 255, 255, 255}).pixels);
 }
 
-// Down by 10, the stage holds a window of some 60 rows, not the picture, and gives each
-// output row as soon as the source rows under it have come.
-TEST(ResizeRows, HoldsAWindowAndGivesRowsAsTheyCome) {
+// The stage holds about seven rows whatever the scale: a shrinking one the sums of the
+// output rows a source row falls under, an enlarging one the last source rows.
+TEST(ResizeRows, HoldsAFewRowsAtAnyScale) {
+  const struct {
+    int source_height, height, most_rows;
+  } cases[] = {{1000, 100, 8}, {30000, 3, 7}, {1000, 999, 8}, {100, 200, 7}, {10, 30000, 7}, {7, 7, 7}};
+  for (const auto& c : cases) {
+    EXPECT_LE(ResizeRows(5, c.source_height, PlanResize(5, c.source_height, {5, c.height}, FitMode::Fill), {})
+                  .RowsHeld(),
+              c.most_rows)
+        << c.source_height << " to " << c.height;
+  }
+}
+
+// Down by 10, the stage gives each output row as soon as the source rows under it have
+// come.
+TEST(ResizeRows, GivesRowsAsTheyCome) {
   const RgbaPicture picture = Filled(30, 1000, Rgba8{1, 2, 3, 255});
   ResizeRows stage(30, 1000, PlanResize(30, 1000, {3, 100}, FitMode::Fill), {});
-  EXPECT_LE(stage.RowsHeld(), 61);
   int given = 0;
   for (int y = 0; y < 1000; ++y) {
     while (stage.RowReady()) {
