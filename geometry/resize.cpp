@@ -74,8 +74,25 @@ ResizeLayout PlanResize(int source_width, int source_height, ResizeTarget target
   return layout;
 }
 
+namespace {
+
+// The layout as PlanResize makes it: every side at least 1, the window inside the
+// scaled picture and the placed part inside the output.
+const ResizeLayout& Checked(const ResizeLayout& l, int source_width, int source_height) {
+  const bool good = source_width >= 1 && source_height >= 1 && l.placed_width >= 1 && l.placed_height >= 1 &&
+                    l.window_x >= 0 && l.window_y >= 0 && l.placed_x >= 0 && l.placed_y >= 0 &&
+                    std::int64_t(l.window_x) + l.placed_width <= l.scaled_width &&
+                    std::int64_t(l.window_y) + l.placed_height <= l.scaled_height &&
+                    std::int64_t(l.placed_x) + l.placed_width <= l.output_width &&
+                    std::int64_t(l.placed_y) + l.placed_height <= l.output_height;
+  if (!good) throw std::invalid_argument("ResizeRows: a layout that PlanResize does not make");
+  return l;
+}
+
+}  // namespace
+
 ResizeRows::ResizeRows(int source_width, int source_height, const ResizeLayout& layout, Rgba8 background)
-    : layout_(layout),
+    : layout_(Checked(layout, source_width, source_height)),
       source_width_(source_width),
       source_height_(source_height),
       horizontal_(LanczosTaps(source_width, layout.scaled_width, layout.window_x, layout.placed_width)),

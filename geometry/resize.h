@@ -47,7 +47,8 @@ ResizeLayout PlanResize(int source_width, int source_height, ResizeTarget target
 class ResizeRows {
  public:
   // background fills the output around the placed picture (contain); it is not
-  // blended with the picture's own transparent pixels.
+  // blended with the picture's own transparent pixels. Throws std::invalid_argument for
+  // a layout that PlanResize does not make (a side of 0, a window outside).
   ResizeRows(int source_width, int source_height, const ResizeLayout& layout, Rgba8 background);
 
   int width() const { return layout_.output_width; }

@@ -180,6 +180,9 @@ TEST(ResizeRows, RefusesARowWhileOneIsReady) {
   ResizeRows other(4, 4, PlanResize(4, 4, {2, 2}, FitMode::Fill), {});
   EXPECT_THROW(other.TakeRow(std::span<const Rgba8>(picture.pixels).first(3)), std::logic_error);
   EXPECT_THROW(other.NextRow(), std::logic_error);
+  ResizeLayout outside = PlanResize(4, 4, {2, 2}, FitMode::Cover);
+  outside.window_x = 1;
+  EXPECT_THROW(ResizeRows(4, 4, outside, {}), std::invalid_argument);
 }
 
 }  // namespace
