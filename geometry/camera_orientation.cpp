@@ -52,6 +52,19 @@ class BoundedReader {
 
   bool Read(std::uint64_t at, std::span<std::uint8_t> out) { return ReadSome(at, out) == out.size(); }
 
+  // size bytes from at, in block. Memory is taken as the bytes come, a piece at a time,
+  // so that a size the file claims but does not hold costs at most one piece.
+  bool ReadBlock(std::uint64_t at, std::size_t size, std::vector<std::uint8_t>& block) {
+    constexpr std::size_t kPiece = 4096;
+    block.clear();
+    while (block.size() < size) {
+      const std::size_t done = block.size();
+      block.resize(done + std::min(kPiece, size - done));
+      if (!Read(at + done, std::span(block).subspan(done))) return false;
+    }
+    return true;
+  }
+
   // As many bytes as there are, up to out's size; none once the budget is spent.
   std::size_t ReadSome(std::uint64_t at, std::span<std::uint8_t> out) {
     if (out.size() > budget_) return 0;
@@ -128,8 +141,8 @@ CameraOrientation OrientationInChunk(std::span<const std::uint8_t> chunk) {
 template <typename Find>
 CameraOrientation OrientationInBlock(BoundedReader& reader, std::uint64_t at, std::uint64_t size, Find find) {
   if (size > kMaxExifBlockBytes) return CameraOrientation::Normal;
-  std::vector<std::uint8_t> block(size);
-  if (!reader.Read(at, block)) return CameraOrientation::Normal;
+  std::vector<std::uint8_t> block;
+  if (!reader.ReadBlock(at, std::size_t(size), block)) return CameraOrientation::Normal;
   return find(std::span<const std::uint8_t>(block));
 }
 
