@@ -34,12 +34,20 @@ ResizeLayout PlanResize(int source_width, int source_height, ResizeTarget target
   }
   const std::int64_t sw = source_width;
   const std::int64_t sh = source_height;
-  const std::int64_t width = target.width != 0 ? target.width : RoundedRatio(sw * target.height, sh);
-  const std::int64_t height = target.height != 0 ? target.height : RoundedRatio(sh * target.width, sw);
-  if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+  auto refuse = [&](std::int64_t width, std::int64_t height) {
     throw Error("Resized to " + SizeText(width, height) + ", the picture of " + SizeText(sw, sh) +
                 " pixels would pass the largest picture (" + std::to_string(kMaxPictureSide) + " pixels a side, " +
                 std::to_string(kMaxPicturePixels) + " in all)");
+  };
+  // Every side within the limit before any product of two, which then fits in 64 bits.
+  if (sw > kMaxPictureSide || sh > kMaxPictureSide || target.width > kMaxPictureSide ||
+      target.height > kMaxPictureSide) {
+    refuse(target.width, target.height);
+  }
+  const std::int64_t width = target.width != 0 ? target.width : RoundedRatio(sw * target.height, sh);
+  const std::int64_t height = target.height != 0 ? target.height : RoundedRatio(sh * target.width, sw);
+  if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+    refuse(width, height);
   }
 
   ResizeLayout layout;

@@ -2,6 +2,7 @@
 // small photograph, and the row stage: what it holds and when it gives rows.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -50,6 +51,8 @@ TEST(PlanResize, RefusesAnOutputPastTheLimits) {
   EXPECT_NE(test::MessageOf([] { PlanResize(1, 1, {0, 32768}, FitMode::Contain); }), "");  // 32768 x 32768
   EXPECT_EQ(test::MessageOf([] { PlanResize(0, 10, {5, 5}, FitMode::Fill); }), "Cannot resize an empty picture");
   EXPECT_EQ(test::MessageOf([] { PlanResize(1, 1, {0, 32768 / 4}, FitMode::Contain); }), "");
+  EXPECT_NE(test::MessageOf([] { PlanResize(1, 1, {INT_MAX, 1}, FitMode::Fill); }), "");
+  EXPECT_NE(test::MessageOf([] { PlanResize(INT_MAX, 1, {0, INT_MAX}, FitMode::Fill); }), "");
 }
 
 // Within 2 levels of Pillow's Image.resize(..., Image.LANCZOS) in every channel, down by
