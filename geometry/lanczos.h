@@ -3,8 +3,7 @@
 // from source_size to scaled_size has its centre at (i + 0.5) * scale in the source,
 // scale = source_size / scaled_size; when shrinking, the kernel is widened by the scale
 // so that every source pixel counts. Weights of taps outside the picture are left out
-// and the rest are normalised to sum 1, which is how Pillow's LANCZOS, libvips and
-// stb_image_resize treat the edges.
+// and the rest are normalised to sum 1, as Pillow's LANCZOS treats the edges.
 
 #include <vector>
 

@@ -4,10 +4,9 @@
 // horizontally as it comes; vertically, when enlarging, the stage keeps the last few
 // resampled rows and each output row gathers them, and when shrinking, each resampled
 // row is added into the few output rows it falls under. Either way it holds about seven
-// rows of the output's width (ResizeRows::RowsHeld()), whatever the scale, as
-// stb_image_resize does. Transparent pixels are averaged premultiplied by their alpha,
-// so that their hidden colour does not bleed into their neighbours, and
-// un-premultiplied after.
+// rows of the output's width (ResizeRows::RowsHeld()), whatever the scale. Transparent
+// pixels are averaged premultiplied by their alpha, so that their hidden colour does not
+// bleed into their neighbours, and un-premultiplied after.
 
 #include <cstddef>
 #include <span>
