@@ -25,9 +25,10 @@ enum class CameraOrientation : std::uint8_t {
   Rotate270 = 8,
 };
 
-// The most bytes of a file that finding the tag reads: one EXIF block (a JPEG segment
-// holds at most 65533 bytes; a larger PNG or WebP chunk is not read) and the 8- to
-// 12-byte headers of the segments and chunks before it.
+// The most bytes of a file that finding the tag reads, in all: the few bytes of each
+// segment or chunk header on the way, and one EXIF block (a JPEG segment holds at most
+// 65533 bytes; a larger PNG or WebP chunk is not read). A file whose headers use up
+// the budget before the EXIF block reads as without the tag.
 inline constexpr std::size_t kMaxExifBlockBytes = 65533;
 inline constexpr std::size_t kMaxCameraOrientationBytesRead = 256 * 1024;
 
