@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 
 #include "orientation.h"
 #include "pillow_lanczos_fixture.h"
@@ -135,6 +136,24 @@ TEST(Resized, CoverKeepsTheMiddle) {
   for (int y = 0; y < 2; ++y) picture.Row(y)[1] = picture.Row(y)[2] = Rgba8{255, 255, 255, 255};
   const RgbaPicture out = Resized(picture, PlanResize(4, 2, {2, 2}, FitMode::Cover), {});
   EXPECT_EQ(out.pixels, Filled(2, 2, Rgba8{255, 255, 255, 255}).pixels);
+}
+
+// Cover resamples only the kept window, and gives the very pixels of the whole scaled
+// picture cut at that window: shrinking (rows added into output sums) and enlarging
+// (output rows gathered from source rows).
+TEST(Resized, CoverIsTheScaledPictureCut) {
+  for (auto [sw, sh, target] : {std::tuple{30, 50, ResizeTarget{10, 10}}, std::tuple{50, 30, ResizeTarget{9, 9}},
+                                std::tuple{4, 8, ResizeTarget{16, 16}}, std::tuple{8, 4, ResizeTarget{15, 15}}}) {
+    RgbaPicture picture = Filled(sw, sh, {});
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+      picture.pixels[i] = Rgba8{std::uint8_t(i * 37), std::uint8_t(i * 91), std::uint8_t(i * 13), std::uint8_t(i * 7 + 100)};
+    }
+    const ResizeLayout cover = PlanResize(sw, sh, target, FitMode::Cover);
+    const RgbaPicture whole =
+        Resized(picture, PlanResize(sw, sh, {cover.scaled_width, cover.scaled_height}, FitMode::Fill), {});
+    const RgbaPicture cut = Cropped(whole, {cover.window_x, cover.window_y, target.width, target.height});
+    EXPECT_EQ(Resized(picture, cover, {}).pixels, cut.pixels) << sw << " x " << sh;
+  }
 }
 
 // The stage holds about seven rows whatever the scale: a shrinking one the sums of the
