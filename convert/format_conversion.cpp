@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "errors.h"
+#include "geometry_chain.h"
 #include "stages.h"
 
 namespace kelvane {
@@ -93,13 +94,20 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   std::optional<CornerStage> corner;
   if (side != 0) chain = &corner.emplace(*chain, side);
   AlphaStage alpha(*chain, settings.background);
+  // The camera's orientation and the geometry options, in front of the rest: without
+  // them the reader gives its rows to the alpha stage as before.
+  const GeometrySettings& geometry = conversion.geometry;
+  const CameraOrientation orientation =
+      geometry.auto_orient ? SourceOrientation(source, job.source) : CameraOrientation::Normal;
+  GeometryChain turned(orientation, geometry, settings.background, alpha);
+  RowSink& first = turned.First();
 
-  const Wanted wanted = reader->Open(alpha);
+  const Wanted wanted = reader->Open(first);
   RefuseEmpty(job, wanted.width, wanted.height);
   writer.Stream(job.target, [&](OutputFile& out) {
     written->Attach(out);
-    reader->Give(alpha);
-    alpha.Finish();
+    reader->Give(first);
+    first.Finish();
   });
   Converted converted;
   converted.cut_short = reader->CutShort();

@@ -159,6 +159,32 @@ int JobsNamed(const std::string& text) {
   return jobs;
 }
 
+// The geometry options: when arg is one, reads its value into geometry and returns
+// true. A value that does not parse is a usage error in the parser's words.
+bool GeometryOption(std::span<const char* const> args, std::size_t& i, std::string_view arg,
+                    GeometrySettings& geometry, bool& fit_given) {
+  const auto check = [](std::string_view name, const std::optional<std::string>& error) {
+    if (error) throw UsageError(std::string(name) + " " + *error);
+  };
+  if (arg == "--no-auto-orient") {
+    geometry.auto_orient = false;
+  } else if (auto crop = OptionValue(args, i, arg, "--crop")) {
+    check("--crop", ParseCrop(*crop, geometry.crop.emplace()));
+  } else if (auto rotation = OptionValue(args, i, arg, "--rotate")) {
+    check("--rotate", ParseRotation(*rotation, geometry.rotation.emplace()));
+  } else if (auto flip = OptionValue(args, i, arg, "--flip")) {
+    check("--flip", ParseFlip(*flip, geometry.flip.emplace()));
+  } else if (auto resize = OptionValue(args, i, arg, "--resize")) {
+    check("--resize", ParseResize(*resize, geometry.resize.emplace()));
+  } else if (auto fit = OptionValue(args, i, arg, "--fit")) {
+    check("--fit", ParseFit(*fit, geometry.fit));
+    fit_given = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int UsableCpus() {
@@ -176,6 +202,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool output_given = false;
   bool output_dir_given = false;
   bool name_given = false;
+  bool fit_given = false;
   bool options_ended = false;
   options.jobs = UsableCpus();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -226,6 +253,8 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     } else if (auto dir = OptionValue(args, i, arg, "--output-dir")) {
       options.output_dir = *dir;
       output_dir_given = true;
+    } else if (GeometryOption(args, i, arg, options.conversion.geometry, fit_given)) {
+      // read into the run's geometry
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
@@ -248,6 +277,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     throw UsageError("--dither is for the RGB565 targets (" + DitherFormats() + "), not --to " +
                      std::string(conversion.to->name));
   }
+  if (fit_given && !conversion.geometry.resize) throw UsageError("--fit is only for --resize");
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
   if (options.inputs.empty()) throw UsageError("no FILE or DIR to convert");

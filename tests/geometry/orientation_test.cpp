@@ -2,8 +2,10 @@
 // rows of letters ("ABC/DEF": two rows of three pixels, each letter a distinct pixel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "orientation.h"
 #include "test_support.h"
@@ -89,6 +91,36 @@ TEST(Cropped, RefusesARectangleNotInsideThePicture) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(test::MessageOf([&] { Cropped(picture, c.crop); }), c.message);
+  }
+}
+
+// One orientation for two in a row, checked against turning twice for every pair, on a
+// picture whose sides differ so that a swap on the wrong axis shows.
+TEST(Followed, EveryPairIsTurningTwice) {
+  const RgbaPicture stored = Letters("ABC/DEF");
+  for (int first = 1; first <= 8; ++first) {
+    for (int second = 1; second <= 8; ++second) {
+      const CameraOrientation a = CameraOrientation(first), b = CameraOrientation(second);
+      EXPECT_EQ(Text(Oriented(stored, Followed(a, b))), Text(Oriented(Oriented(stored, a), b)))
+          << first << " then " << second;
+    }
+  }
+  EXPECT_EQ(Followed(OrientationOf(Rotation::Clockwise90), OrientationOf(FlipDirection::Horizontal)),
+            CameraOrientation::Transpose);
+}
+
+TEST(OrientedRow, EveryRowOfEveryOrientation) {
+  const RgbaPicture stored = Letters("ABCD/EFGH/IJKL");
+  for (int value = 1; value <= 8; ++value) {
+    const RgbaPicture whole = Oriented(stored, CameraOrientation(value));
+    RgbaPicture rows = whole;
+    std::fill(rows.pixels.begin(), rows.pixels.end(), Rgba8{});
+    std::vector<const Rgba8*> stored_rows;
+    for (int y = 0; y < stored.height; ++y) stored_rows.push_back(stored.Row(y).data());
+    for (int y = 0; y < rows.height; ++y) {
+      OrientedRow(stored_rows, stored.width, CameraOrientation(value), y, rows.Row(y));
+    }
+    EXPECT_EQ(Text(rows), Text(whole)) << "orientation " << value;
   }
 }
 
