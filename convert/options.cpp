@@ -326,6 +326,9 @@ std::string ConverterHelpText() {
          "given; any letter case) as the window lists them: hidden files (a leading dot)\n"
          "left out, in name order ignoring letter case, without going into subfolders.\n"
          "\n"
+         "A photo is turned as its camera's orientation says, then --crop, --rotate,\n"
+         "--flip and --resize apply in that order, before an ANI file's corner is kept.\n"
+         "\n"
          "  --to " + NamesOf(false, "|") + "\n"
          "                         the format to write\n" +
          OptionLines("  --from FORMAT", "the format to read, whatever the files hold: " + sources) +
@@ -340,6 +343,17 @@ std::string ConverterHelpText() {
          OptionLines("      --dither",
                      "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
                          DitherFormats() + ")") +
+         OptionLines("      --crop X,Y,W,H", "keep the W x H pixels whose top-left corner is X,Y") +
+         "      --rotate 90|180|270\n" + OptionLines("", "turn the picture clockwise") +
+         OptionLines("      --flip h|v", "mirror it left to right (h) or top to bottom (v)") +
+         "      --resize WxH|Wx|xH\n" + OptionLines("", "resize it (Lanczos-3); Wx or xH keeps its aspect ratio") +
+         "      --fit contain|cover|fill\n" +
+         OptionLines("",
+                     "how --resize WxH meets another shape: all of the picture centred on --background "
+                     "(default), the size filled and the sides that stick out cut, or stretched") +
+         OptionLines("      --no-auto-orient",
+                     "keep a JPEG, PNG or WebP picture's stored rows instead of turning them as the "
+                     "camera's EXIF orientation says") +
          "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
          "                         standard output)\n"
          "      --output-dir DIR   write every output into DIR, made if need be\n"
@@ -368,7 +382,8 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to bmp --from rgb565 --width 320 splash.raw\n"
          "  kelvane-convert --to rgb565 --dither photo.bmp\n"
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"
-         "  kelvane-convert --to png logo.ani                             # logo.png\n";
+         "  kelvane-convert --to png logo.ani                             # logo.png\n"
+         "  kelvane-convert --to rgb565 --rotate 90 --resize 240x320 photo.jpg\n";
 }
 
 std::string ConverterVersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }
