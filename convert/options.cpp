@@ -185,6 +185,19 @@ bool GeometryOption(std::span<const char* const> args, std::size_t& i, std::stri
   return true;
 }
 
+// The text --c-attribute puts before a C array's name: anything that cannot end the
+// declaration, open or close a block, or start another line.
+std::string CAttributeNamed(const std::string& text) {
+  const bool bad = text.empty() || std::any_of(text.begin(), text.end(), [](char c) {
+    return c == ';' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (bad) {
+    throw UsageError("--c-attribute takes the text to put before the array's name, without ';', '{', '}' or a "
+                     "line break, not '" + text + "'");
+  }
+  return text;
+}
+
 }  // namespace
 
 int UsableCpus() {
@@ -203,6 +216,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool output_dir_given = false;
   bool name_given = false;
   bool fit_given = false;
+  bool c_attribute_given = false;
   bool options_ended = false;
   options.jobs = UsableCpus();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -253,6 +267,9 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     } else if (auto dir = OptionValue(args, i, arg, "--output-dir")) {
       options.output_dir = *dir;
       output_dir_given = true;
+    } else if (auto attribute = OptionValue(args, i, arg, "--c-attribute")) {
+      options.conversion.settings.c_attribute = CAttributeNamed(*attribute);
+      c_attribute_given = true;
     } else if (GeometryOption(args, i, arg, options.conversion.geometry, fit_given)) {
       // read into the run's geometry
     } else {
@@ -295,6 +312,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
                        options.c_name + "'");
     }
   }
+  if (c_attribute_given && to != FormatId::CHeader) throw UsageError("--c-attribute is only for --to c");
   // Standard output carries the output alone.
   if (options.output == kStandardOutput) options.quiet = true;
   return command;
@@ -359,7 +377,10 @@ std::string ConverterHelpText() {
          "      --output-dir DIR   write every output into DIR, made if need be\n"
          "  -f, --force            let outputs replace pictures and headers too\n"
          "      --name NAME        the array's name in the header of the one input FILE\n"
-         "                         (--to c)\n"
+         "                         (--to c)\n" +
+         OptionLines("      --c-attribute TEXT",
+                     "put TEXT before the array's name (--to c): PROGMEM, __attribute__((aligned(4))), "
+                     "a section") +
          "  -j, --jobs N           convert N files at once (default: one per CPU this run\n"
          "                         may use; -j 1 converts them one after the other)\n"
          "  -q, --quiet            print no line per converted file\n"
