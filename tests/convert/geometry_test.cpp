@@ -6,6 +6,8 @@
 // fills its margins and keeps the ANI file's corner as asked.
 
 #include <gtest/gtest.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "resize.h"
 #include "run_convert.h"
 #include "test_support.h"
+#include "webp_reader.h"
 
 namespace kelvane::test {
 namespace {
@@ -90,6 +93,28 @@ Bytes JpegWithExif(const Bytes& jpeg, const Bytes& tiff) {
   Bytes out(jpeg.begin(), jpeg.begin() + 2);
   out.insert(out.end(), segment.begin(), segment.end());
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// A lossless WebP file of picture's pixels with an EXIF chunk holding tiff, put together
+// by libwebpmux as tools that keep a photo's metadata do.
+Bytes WebpWithExif(const FullPicture& picture, const Bytes& tiff) {
+  Bytes rgba;
+  for (const TColor c : picture.pixels) rgba.insert(rgba.end(), {RedOf(c), GreenOf(c), BlueOf(c), 255});
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size =
+      WebPEncodeLosslessRGBA(rgba.data(), picture.width, picture.height, picture.width * 4, &encoded);
+  WebPMux* mux = WebPMuxNew();
+  const WebPData image{encoded, size};
+  const WebPData exif{tiff.data(), tiff.size()};
+  WebPMuxSetImage(mux, &image, 1);
+  WebPMuxSetChunk(mux, "EXIF", &exif, 1);
+  WebPData assembled{};
+  const bool ok = WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+  Bytes out = ok ? Bytes(assembled.bytes, assembled.bytes + assembled.size) : Bytes{};
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  WebPFree(encoded);
   return out;
 }
 
@@ -257,6 +282,25 @@ TEST(ConvertGeometry, PngCameraOrientation) {
   const FullPicture cropped = ConvertedPng(dir, "photo.png", {"--crop", "0,0,2,1", "--rotate", "270"});
   EXPECT_EQ(cropped.width, 1);
   EXPECT_EQ(cropped.pixels, (std::vector<TColor>{stored.At(0, 1), stored.At(0, 2)}));
+}
+
+// A WebP file's EXIF chunk.
+TEST(ConvertGeometry, WebpCameraOrientation) {
+  TempDir dir;
+  const Picture gradient = Gradient(5, 3);
+  WriteBytes(dir / "plain.bmp", Bmp24(gradient));
+  bool cut = false;
+  const FullPicture stored = ReadBmpPicture(dir / "plain.bmp", cut, 0);
+  for (const int value : {2, 6, 7}) {
+    SCOPED_TRACE("orientation " + std::to_string(value));
+    const Shown& shown = kShown[value - 1];
+    WriteBytes(dir / "photo.webp", WebpWithExif(stored, OrientationTiff(value)));
+    ASSERT_EQ(ReadWebp(dir / "photo.webp", 0).pixels, stored.pixels);
+    const auto from = [&](int x, int y) { return shown.from(x, y, 5, 3); };
+    const FullPicture expected = Mapped(stored, shown.swap ? 3 : 5, shown.swap ? 5 : 3, from);
+    EXPECT_EQ(ConvertedPng(dir, "photo.webp", {}).pixels, expected.pixels);
+    EXPECT_EQ(ConvertedPng(dir, "photo.webp", {"--no-auto-orient"}).pixels, stored.pixels);
+  }
 }
 
 // A JPEG file's APP1 segment, the way phones record a photo taken upright.
