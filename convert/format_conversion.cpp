@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "errors.h"
+#include "geometry_chain.h"
 #include "stages.h"
 
 namespace kelvane {
@@ -98,15 +99,24 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   }
   std::optional<CornerStage> corner;
   if (side != 0) chain = &corner.emplace(*chain, side);
+  // The camera's orientation and the geometry options, in front of the rest. Their
+  // stages give rows with alpha, laid over the background as a reader's would be;
+  // without them the reader gives its rows to the stages as before.
+  const GeometrySettings& geometry = conversion.geometry;
+  const CameraOrientation orientation =
+      geometry.auto_orient ? SourceOrientation(source, job.source) : CameraOrientation::Normal;
+  const bool shaped = orientation != CameraOrientation::Normal || geometry.AnyStep();
   std::optional<AlphaStage> alpha;
-  if (reader->GivesAlpha()) chain = &alpha.emplace(*chain, settings.background);
+  if (reader->GivesAlpha() || shaped) chain = &alpha.emplace(*chain, settings.background);
+  GeometryChain turned(orientation, geometry, settings.background, *chain);
+  RowSink& first = turned.First();
 
-  const Wanted wanted = reader->Open(*chain);
+  const Wanted wanted = reader->Open(first);
   RefuseEmpty(job, wanted.width, wanted.height);
   writer.Stream(job.target, [&](OutputFile& out) {
     written->Attach(out);
-    reader->Give(*chain);
-    chain->Finish();
+    reader->Give(first);
+    first.Finish();
   });
   Converted converted;
   converted.cut_short = reader->CutShort();

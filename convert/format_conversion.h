@@ -29,9 +29,9 @@ void CheckSourceExists(const std::string& source);
 
 // Reads job's source and writes its target whole or not at all; a missing source fails
 // with "File not found". One route for every pair of formats: the source's reader gives
-// rows, top row first, to the stages the formats and settings ask for (alpha over the
-// background, the corner an ANI file keeps, dither or truncation to RGB565 words for the
-// formats of words), and the target's writer writes them into the output as they come.
+// rows, top row first, to the stages the formats and settings ask for (the camera's
+// orientation and the geometry options, alpha over the background, the corner an ANI
+// file keeps, dither or truncation to RGB565 words for the formats of words), and the target's writer writes them into the output as they come.
 // Between the window's formats (BMP, ANI) the picture goes as the window's batch takes it
 // through the picture store: read as its load puts it there (a BMP's top-left 255 x 255,
 // stored colours kept whatever their alpha; an ANI file's first 256 rows) and written as

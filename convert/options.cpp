@@ -159,6 +159,45 @@ int JobsNamed(const std::string& text) {
   return jobs;
 }
 
+// The geometry options: when arg is one, reads its value into geometry and returns
+// true. A value that does not parse is a usage error in the parser's words.
+bool GeometryOption(std::span<const char* const> args, std::size_t& i, std::string_view arg,
+                    GeometrySettings& geometry, bool& fit_given) {
+  const auto check = [](std::string_view name, const std::optional<std::string>& error) {
+    if (error) throw UsageError(std::string(name) + " " + *error);
+  };
+  if (arg == "--no-auto-orient") {
+    geometry.auto_orient = false;
+  } else if (auto crop = OptionValue(args, i, arg, "--crop")) {
+    check("--crop", ParseCrop(*crop, geometry.crop.emplace()));
+  } else if (auto rotation = OptionValue(args, i, arg, "--rotate")) {
+    check("--rotate", ParseRotation(*rotation, geometry.rotation.emplace()));
+  } else if (auto flip = OptionValue(args, i, arg, "--flip")) {
+    check("--flip", ParseFlip(*flip, geometry.flip.emplace()));
+  } else if (auto resize = OptionValue(args, i, arg, "--resize")) {
+    check("--resize", ParseResize(*resize, geometry.resize.emplace()));
+  } else if (auto fit = OptionValue(args, i, arg, "--fit")) {
+    check("--fit", ParseFit(*fit, geometry.fit));
+    fit_given = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The text --c-attribute puts before a C array's name: anything that cannot end the
+// declaration, open or close a block, or start another line.
+std::string CAttributeNamed(const std::string& text) {
+  const bool bad = text.empty() || std::any_of(text.begin(), text.end(), [](char c) {
+    return c == ';' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (bad) {
+    throw UsageError("--c-attribute takes the text to put before the array's name, without ';', '{', '}' or a "
+                     "line break, not '" + text + "'");
+  }
+  return text;
+}
+
 }  // namespace
 
 int UsableCpus() {
@@ -176,6 +215,8 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool output_given = false;
   bool output_dir_given = false;
   bool name_given = false;
+  bool fit_given = false;
+  bool c_attribute_given = false;
   bool options_ended = false;
   options.jobs = UsableCpus();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -226,6 +267,11 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     } else if (auto dir = OptionValue(args, i, arg, "--output-dir")) {
       options.output_dir = *dir;
       output_dir_given = true;
+    } else if (auto attribute = OptionValue(args, i, arg, "--c-attribute")) {
+      options.conversion.settings.c_attribute = CAttributeNamed(*attribute);
+      c_attribute_given = true;
+    } else if (GeometryOption(args, i, arg, options.conversion.geometry, fit_given)) {
+      // read into the run's geometry
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
@@ -248,6 +294,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     throw UsageError("--dither is for the RGB565 targets (" + DitherFormats() + "), not --to " +
                      std::string(conversion.to->name));
   }
+  if (fit_given && !conversion.geometry.resize) throw UsageError("--fit is only for --resize");
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
   if (options.inputs.empty()) throw UsageError("no FILE or DIR to convert");
@@ -265,6 +312,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
                        options.c_name + "'");
     }
   }
+  if (c_attribute_given && to != FormatId::CHeader) throw UsageError("--c-attribute is only for --to c");
   // Standard output carries the output alone.
   if (options.output == kStandardOutput) options.quiet = true;
   return command;
@@ -296,6 +344,9 @@ std::string ConverterHelpText() {
          "given; any letter case) as the window lists them: hidden files (a leading dot)\n"
          "left out, in name order ignoring letter case, without going into subfolders.\n"
          "\n"
+         "A photo is turned as its camera's orientation says, then --crop, --rotate,\n"
+         "--flip and --resize apply in that order, before an ANI file's corner is kept.\n"
+         "\n"
          "  --to " + NamesOf(false, "|") + "\n"
          "                         the format to write\n" +
          OptionLines("  --from FORMAT", "the format to read, whatever the files hold: " + sources) +
@@ -310,12 +361,26 @@ std::string ConverterHelpText() {
          OptionLines("      --dither",
                      "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
                          DitherFormats() + ")") +
+         OptionLines("      --crop X,Y,W,H", "keep the W x H pixels whose top-left corner is X,Y") +
+         "      --rotate 90|180|270\n" + OptionLines("", "turn the picture clockwise") +
+         OptionLines("      --flip h|v", "mirror it left to right (h) or top to bottom (v)") +
+         "      --resize WxH|Wx|xH\n" + OptionLines("", "resize it (Lanczos-3); Wx or xH keeps its aspect ratio") +
+         "      --fit contain|cover|fill\n" +
+         OptionLines("",
+                     "how --resize WxH meets another shape: all of the picture centred on --background "
+                     "(default), the size filled and the sides that stick out cut, or stretched") +
+         OptionLines("      --no-auto-orient",
+                     "keep a JPEG, PNG or WebP picture's stored rows instead of turning them as the "
+                     "camera's EXIF orientation says") +
          "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
          "                         standard output)\n"
          "      --output-dir DIR   write every output into DIR, made if need be\n"
          "  -f, --force            let outputs replace pictures and headers too\n"
          "      --name NAME        the array's name in the header of the one input FILE\n"
-         "                         (--to c)\n"
+         "                         (--to c)\n" +
+         OptionLines("      --c-attribute TEXT",
+                     "put TEXT before the array's name (--to c): PROGMEM, __attribute__((aligned(4))), "
+                     "a section") +
          "  -j, --jobs N           convert N files at once (default: one per CPU this run\n"
          "                         may use; -j 1 converts them one after the other)\n"
          "  -q, --quiet            print no line per converted file\n"
@@ -338,7 +403,8 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to bmp --from rgb565 --width 320 splash.raw\n"
          "  kelvane-convert --to rgb565 --dither photo.bmp\n"
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"
-         "  kelvane-convert --to png logo.ani                             # logo.png\n";
+         "  kelvane-convert --to png logo.ani                             # logo.png\n"
+         "  kelvane-convert --to rgb565 --rotate 90 --resize 240x320 photo.jpg\n";
 }
 
 std::string ConverterVersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }

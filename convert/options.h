@@ -1,20 +1,36 @@
 #pragma once
 // The command line of kelvane-convert.
 
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "geometry_options.h"
 #include "picture_formats.h"
 
 namespace kelvane {
+
+// How a run turns, cuts and sizes its pictures before their formats' stages, in the
+// order they are applied: the camera's orientation, then each option's step.
+struct GeometrySettings {
+  bool auto_orient = true;              // false: --no-auto-orient
+  std::optional<CropRectangle> crop;    // --crop
+  std::optional<Rotation> rotation;     // --rotate
+  std::optional<FlipDirection> flip;    // --flip
+  std::optional<ResizeTarget> resize;   // --resize
+  FitMode fit = FitMode::Contain;       // --fit
+
+  bool AnyStep() const { return crop || rotation || flip || resize; }
+};
 
 // What a run converts its sources to, and how it reads them.
 struct Conversion {
   const FileFormat* to = &FormatOf(FormatId::Ani);  // --to
   const FileFormat* from = nullptr;  // --from; nullptr: as the target's rule says
   FormatSettings settings;              // --width, --byte-order, --dither, --background
+  GeometrySettings geometry;            // --crop, --rotate, --flip, --resize, --fit, --no-auto-orient
 };
 
 struct Options {

@@ -98,11 +98,8 @@ void WriteRaw(const FullPicture& picture, const std::string& path, const FormatS
 
 // C header: written only.
 void WriteC(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
-  if (settings.c_name.empty()) {
-    WriteCHeader(WordsOf(picture, settings), path, settings.order);
-  } else {
-    WriteCHeader(WordsOf(picture, settings), path, settings.order, settings.c_name);
-  }
+  const std::string name = settings.c_name.empty() ? CArrayName(path) : settings.c_name;
+  WriteCHeader(WordsOf(picture, settings), path, settings.order, name, settings.c_attribute);
 }
 
 // The pictures people have, through their fields' libraries; alpha over the background.
@@ -135,11 +132,8 @@ std::unique_ptr<RowWriter> RawWriter(const FormatSettings& settings, RowBuffers&
 }
 std::unique_ptr<RowWriter> CWriter(const FormatSettings& settings, RowBuffers&) {
   return HeldWordsWriter([settings](const Rgb565Picture& words, const std::string& path) {
-    if (settings.c_name.empty()) {
-      WriteCHeader(words, path, settings.order);
-    } else {
-      WriteCHeader(words, path, settings.order, settings.c_name);
-    }
+    const std::string name = settings.c_name.empty() ? CArrayName(path) : settings.c_name;
+    WriteCHeader(words, path, settings.order, name, settings.c_attribute);
   });
 }
 std::unique_ptr<RowReader> PngFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return PngRows(path); }

@@ -32,6 +32,7 @@ struct FormatSettings {
   bool dither = false;                  // Floyd-Steinberg instead of truncation to RGB565
   TColor background = 0;                // what alpha is composited over (PNG, GIF, WebP)
   std::string c_name = {};              // a C header's identifier; empty: from the file's name
+  std::string c_attribute = {};         // before a C header's array name; empty: none
 };
 
 // A picture read at its full size. cut_short: the file ended before its pixel data did;

@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Writes a seed corpus for the PNG, JPEG, GIF and WebP reader fuzzers with Pillow: small
-pictures of every kind each reader handles. Usage: make_picture_seeds.py FOLDER; the
-seeds land in FOLDER/png, FOLDER/jpeg, FOLDER/gif and FOLDER/webp."""
+pictures of every kind each reader handles, and for the camera orientation reader's
+fuzzer JPEG, PNG and WebP files with EXIF data. Usage: make_picture_seeds.py FOLDER; the
+seeds land in FOLDER/png, FOLDER/jpeg, FOLDER/gif, FOLDER/webp and FOLDER/exif."""
 import os
+import struct
 import sys
 
 from PIL import Image
 
 folder = sys.argv[1]
-for kind in ("png", "jpeg", "gif", "webp"):
+for kind in ("png", "jpeg", "gif", "webp", "exif"):
     os.makedirs(os.path.join(folder, kind), exist_ok=True)
 
 
@@ -48,4 +50,27 @@ save("webp", gradient("RGBA"), lossless=True)
 save("webp", gradient("RGB"), quality=80)
 save("webp", gradient("RGBA"), quality=80)
 save("webp", gradient("RGBA"), save_all=True, append_images=[gradient("RGBA").rotate(90)], lossless=True)
+
+
+def big_endian_exif(orientation):
+    """EXIF data in Motorola byte order ("MM"), which Pillow does not write: a TIFF
+    header, one directory with the width, height and orientation, and no next one."""
+    entries = [(0x0100, 3, 1, 13), (0x0101, 3, 1, 9), (0x0112, 3, 1, orientation)]
+    tiff = b"MM\x00\x2a" + struct.pack(">I", 8) + struct.pack(">H", len(entries))
+    for tag, kind, count, value in entries:
+        tiff += struct.pack(">HHIHH", tag, kind, count, value, 0)
+    return b"Exif\x00\x00" + tiff + struct.pack(">I", 0)
+
+
+for orientation in range(1, 9):
+    exif = Image.Exif()
+    exif[0x0100] = 13
+    exif[0x0112] = orientation
+    little = exif.tobytes()
+    for data in (little, big_endian_exif(orientation)):
+        im = gradient("RGB")
+        im.save(os.path.join(folder, "exif", f"seed{n}.jpeg"), quality=50, exif=data)
+        im.save(os.path.join(folder, "exif", f"seed{n}.png"), exif=data)
+        im.save(os.path.join(folder, "exif", f"seed{n}.webp"), lossless=True, exif=data)
+        n += 1
 print(f"{n} seeds written to {folder}")

@@ -88,7 +88,7 @@ void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrd
 }
 
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order,
-                  const std::string& name) {
+                  const std::string& name, const std::string& attribute) {
   if (!HoldsItsSize(picture)) throw SizeMismatch(path, picture.width, picture.height, picture.words.size());
   if (picture.words.empty()) {
     throw PictureFileError(PictureFileError::Action::Write, path,
@@ -106,7 +106,8 @@ void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrd
              " */\n");
   file.Write("#ifndef " + name + "_H\n#define " + name + "_H\n\n#include <stdint.h>\n\n");
   file.Write("#define " + name + "_WIDTH " + width + "\n#define " + name + "_HEIGHT " + height + "\n\n");
-  file.Write("static const uint16_t " + name + "[" + name + "_HEIGHT * " + name + "_WIDTH] = {\n");
+  file.Write("static const uint16_t " + (attribute.empty() ? "" : attribute + " ") + name + "[" + name +
+             "_HEIGHT * " + name + "_WIDTH] = {\n");
 
   // "  0x1234, 0x5678,\n": 8 characters a word after the row's indent.
   std::string line;

@@ -22,11 +22,13 @@ namespace kelvane {
 std::string CArrayName(std::string_view path);
 
 // Writes the header to path, creating the file or emptying an existing one; the
-// array is named name, a C identifier such as CArrayName gives. Throws
-// PictureFileError naming path; a regular file is then removed. A picture without
-// pixels fails before the file is opened: C has no empty arrays.
+// array is named name, a C identifier such as CArrayName gives, and attribute, when
+// given, stands between its type and its name ("PROGMEM", "__attribute__((aligned(4)))";
+// the caller checks that it holds no ";", brace or line break). Throws PictureFileError
+// naming path; a regular file is then removed. A picture without pixels fails before the
+// file is opened: C has no empty arrays.
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order,
-                  const std::string& name);
+                  const std::string& name, const std::string& attribute = "");
 
 // True when line, a file's first line without its line end, is the first line of a
 // header written here ("/* NAME: W x H pixels, RGB565 ..."): a file that a later run may

@@ -4,7 +4,8 @@
 # converted with --to rgb565 and --to ani, measured by /usr/bin/time -v. A baseline JPEG
 # and a non-interlaced PNG are converted a few rows at a time: their peak stays far below
 # the picture's size (8000 x 6000 x 2 bytes = 92 MiB of words). Progressive JPEG and
-# interlaced PNG may hold the picture.
+# interlaced PNG may hold the picture. The last row resizes the baseline JPEG to 320 x 240
+# on the way, which holds a few rows too.
 #
 #   bench/convert/memory.sh            (WORK=/tmp/kelvane-bench-memory)
 #   CANDIDATE=PATH bench/convert/memory.sh   adds another build of kelvane-convert
@@ -47,20 +48,27 @@ fi
 
 tools=(kelvane-convert)
 [ -n "${CANDIDATE:-}" ] && tools+=(candidate)
-printf '%-16s %-16s %-7s %14s %8s\n' tool picture to "peak RSS MiB" "wall s"
+# Each run: the picture, then the options.
+runs=()
 for picture in baseline.jpg plain.png progressive.jpg interlaced.png; do
-  for to in rgb565 ani; do
-    for tool in "${tools[@]}"; do
-      bin=$convert
-      [ "$tool" = candidate ] && bin=$CANDIDATE
-      rm -f "$work/out"
-      # The warning that an ANI file keeps only a corner goes with the output.
-      /usr/bin/time -v -o "$work/time.txt" "$bin" -q --to "$to" -o "$work/out" "$work/$picture" 2>"$work/err" ||
-        { cat "$work/err" >&2; exit 1; }
-      kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-      wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
-      printf '%-16s %-16s %-7s %14.1f %8s\n' "$tool" "$picture" "$to" "$(awk "BEGIN { print $kib / 1024 }")" "$wall"
-    done
+  for to in rgb565 ani; do runs+=("$picture --to $to"); done
+done
+runs+=("baseline.jpg --to rgb565 --resize 320x240")
+
+printf '%-16s %-16s %-32s %14s %8s\n' tool picture options "peak RSS MiB" "wall s"
+for run in "${runs[@]}"; do
+  read -r picture options <<<"$run"
+  for tool in "${tools[@]}"; do
+    bin=$convert
+    [ "$tool" = candidate ] && bin=$CANDIDATE
+    rm -f "$work/out"
+    # The warning that an ANI file keeps only a corner goes with the output.
+    # shellcheck disable=SC2086  # the options are words
+    /usr/bin/time -v -o "$work/time.txt" "$bin" -q $options -o "$work/out" "$work/$picture" 2>"$work/err" ||
+      { cat "$work/err" >&2; exit 1; }
+    kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+    printf '%-16s %-16s %-32s %14.1f %8s\n' "$tool" "$picture" "$options" "$(awk "BEGIN { print $kib / 1024 }")" "$wall"
   done
 done
 rm -f "$work/out" "$work/time.txt" "$work/err"

@@ -1,0 +1,54 @@
+#include "lanczos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelvane {
+
+namespace {
+
+constexpr double kLobes = 3.0;
+
+double Sinc(double x) {
+  if (x == 0.0) return 1.0;
+  x *= std::numbers::pi;
+  return std::sin(x) / x;
+}
+
+double Lanczos3(double x) { return (x > -kLobes && x < kLobes) ? Sinc(x) * Sinc(x / kLobes) : 0.0; }
+
+}  // namespace
+
+ResampleTaps LanczosTaps(int source_size, int scaled_size, int window_start, int window_size) {
+  const double scale = double(source_size) / double(scaled_size);
+  const double stretch = std::max(scale, 1.0);  // how far the kernel widens when shrinking
+  const double support = kLobes * stretch;
+
+  ResampleTaps taps;
+  taps.size = window_size;
+  taps.max_count = std::min(int(std::ceil(support)) * 2 + 1, source_size);
+  taps.first.resize(std::size_t(window_size));
+  taps.count.resize(std::size_t(window_size));
+  taps.weights.assign(std::size_t(window_size) * std::size_t(taps.max_count), 0.0f);
+  std::vector<double> w(std::size_t(taps.max_count));
+  for (int i = 0; i < window_size; ++i) {
+    const double centre = (window_start + i + 0.5) * scale;
+    const int first = std::max(int(std::floor(centre - support + 0.5)), 0);
+    const int end = std::min(int(std::floor(centre + support + 0.5)), source_size);
+    const int count = std::min(end - first, taps.max_count);
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+      // Source pixel first + k has its centre at first + k + 0.5.
+      w[std::size_t(k)] = Lanczos3((first + k + 0.5 - centre) / stretch);
+      sum += w[std::size_t(k)];
+    }
+    taps.first[std::size_t(i)] = first;
+    taps.count[std::size_t(i)] = count;
+    float* out = taps.weights.data() + std::size_t(i) * std::size_t(taps.max_count);
+    for (int k = 0; k < count; ++k) out[k] = float(sum != 0.0 ? w[std::size_t(k)] / sum : 0.0);
+  }
+  return taps;
+}
+
+}  // namespace kelvane
