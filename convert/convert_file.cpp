@@ -11,6 +11,7 @@
 #include "bmp_reader.h"
 #include "bmp_writer.h"
 #include "errors.h"
+#include "memory_budget.h"
 #include "picture_limits.h"
 #include "rgb565_rows.h"
 #include "word_file.h"
@@ -53,6 +54,7 @@ class CornerRows : public BmpRowSink {
     full_ = {width, height};
     kept_ = {std::min(width, max_side_), std::min(height, max_side_)};
     const std::size_t cells = std::max(kKeptCells, std::size_t(kept_.width) * std::size_t(kept_.height));
+    ReserveMemory(cells * (sizeof(TColor) + sizeof(std::uint16_t)));
     colors_ = Sized(buffers_.colors, cells);
     words_ = Sized(buffers_.words, cells);
     reached_ = Sized(buffers_.rows, std::max<std::size_t>(kBmpKeptSize, std::size_t(kept_.height)));

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "memory_budget.h"
+
 namespace kelvane {
 
 PictureRows::PictureRows(int width, int height, TColor fill, std::int64_t pixels_held) : fill_(fill) {
   picture_.width = width;
   picture_.height = height;
   const std::int64_t whole = std::int64_t(width) * height;
+  ReserveMemory(std::uint64_t(whole) * sizeof(TColor));  // Finish holds all of it
   picture_.pixels.reserve(std::size_t(std::clamp<std::int64_t>(pixels_held, width, whole)));
 }
 

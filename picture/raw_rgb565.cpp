@@ -11,6 +11,7 @@
 
 #include "byte_output_file.h"
 #include "file_descriptor.h"
+#include "memory_budget.h"
 #include "picture_file_error.h"
 #include "rgb565_rows.h"
 
@@ -85,6 +86,7 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
   Rgb565Picture picture;
   picture.width = width;
   picture.height = int(height);
+  ReserveMemory(std::uint64_t(height) * std::uint64_t(width) * sizeof(std::uint16_t));
   picture.words.resize(std::size_t(height) * std::size_t(width));
   const std::span bytes(reinterpret_cast<std::uint8_t*>(picture.words.data()), std::size_t(height * row_bytes));
   const Transfer read = ReadAll(input.fd(), bytes);
