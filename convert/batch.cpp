@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "format_conversion.h"
+#include "memory_budget.h"
 #include "progress.h"
 #include "quoting.h"
 #include "whole_file.h"
@@ -26,8 +27,10 @@ struct Outcome {
   std::string warning = {};  // of a converted file
 };
 
-Outcome Run(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
+  // The memory its pictures take is the job's, from here to its end.
+  const MemoryBudget::Job memory(budget);
   try {
     // A missing source fails for every target, also where its output would be itself.
     if (job.own_output) {
@@ -86,11 +89,12 @@ bool Print(Progress& progress, const Job& job, const Outcome& outcome, bool quie
 bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
   bool all_converted = true;
   Progress progress(jobs.size());
+  MemoryBudget budget(options.memory);
   ConvertBuffers buffers;
   WholeFileWriter writer(0, options.force);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     progress.Update(i, jobs[i].source);
-    all_converted &= Print(progress, jobs[i], Run(jobs[i], buffers, writer), options.quiet);
+    all_converted &= Print(progress, jobs[i], Run(jobs[i], budget, buffers, writer), options.quiet);
   }
   return all_converted;
 }
@@ -99,7 +103,8 @@ bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
 // in the jobs' order as they come in.
 class Workers {
  public:
-  Workers(const std::vector<Job>& jobs, const Options& options) : jobs_(jobs), options_(options), done_(jobs.size()) {
+  Workers(const std::vector<Job>& jobs, const Options& options)
+      : jobs_(jobs), options_(options), budget_(options.memory), done_(jobs.size()) {
     outcomes_.resize(jobs.size());
   }
 
@@ -127,7 +132,7 @@ class Workers {
     ConvertBuffers buffers;
     WholeFileWriter writer(worker, options_.force);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
-      Outcome outcome = kelvane::Run(jobs_[i], buffers, writer);
+      Outcome outcome = kelvane::Run(jobs_[i], budget_, buffers, writer);
       {
         const std::lock_guard lock(mutex_);
         outcomes_[i] = std::move(outcome);
@@ -139,6 +144,8 @@ class Workers {
 
   const std::vector<Job>& jobs_;
   const Options& options_;
+  // The pictures of the jobs being converted take their memory from it together.
+  MemoryBudget budget_;
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable finished_;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -198,7 +199,29 @@ std::string CAttributeNamed(const std::string& text) {
   return text;
 }
 
+// Megabytes (of 2^20 bytes) for --memory: from 1 to 1 TiB, in decimal digits.
+constexpr std::uint64_t kMegabyte = 1 << 20;
+constexpr std::uint64_t kMaxMemoryMegabytes = 1 << 20;
+
+std::uint64_t MemoryNamed(const std::string& text) {
+  std::uint64_t megabytes = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), megabytes);
+  if (ec != std::errc() || end != text.data() + text.size() || megabytes < 1 || megabytes > kMaxMemoryMegabytes) {
+    throw UsageError("--memory takes a number of megabytes from 1 to " + std::to_string(kMaxMemoryMegabytes) +
+                     ", not '" + text + "'");
+  }
+  return megabytes * kMegabyte;
+}
+
 }  // namespace
+
+std::uint64_t DefaultMemoryBudget() {
+  constexpr std::uint64_t kMost = 1024 * kMegabyte;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return kMost;
+  return std::min(kMost, std::uint64_t(pages) * std::uint64_t(page_size) / 4);
+}
 
 int UsableCpus() {
   cpu_set_t cpus;
@@ -219,6 +242,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool c_attribute_given = false;
   bool options_ended = false;
   options.jobs = UsableCpus();
+  options.memory = DefaultMemoryBudget();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (options_ended || arg == "-" || !arg.starts_with("-")) {
@@ -239,6 +263,8 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
       options.jobs = JobsNamed(*jobs);
     } else if (auto jobs_long = OptionValue(args, i, arg, "--jobs")) {
       options.jobs = JobsNamed(*jobs_long);
+    } else if (auto memory = OptionValue(args, i, arg, "--memory")) {
+      options.memory = MemoryNamed(*memory);
     } else if (arg == "-f" || arg == "--force") {
       options.force = true;
     } else if (auto name = OptionValue(args, i, arg, "--name")) {
@@ -383,6 +409,10 @@ std::string ConverterHelpText() {
                      "a section") +
          "  -j, --jobs N           convert N files at once (default: one per CPU this run\n"
          "                         may use; -j 1 converts them one after the other)\n"
+         "      --memory MB        let the pictures of the files converted at once take at\n"
+         "                         most MB megabytes together (default: a quarter of the\n"
+         "                         memory, at most 1024); a file that would go over waits\n"
+         "                         for others to finish, one larger than that runs alone\n"
          "  -q, --quiet            print no line per converted file\n"
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"

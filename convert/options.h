@@ -1,6 +1,7 @@
 #pragma once
 // The command line of kelvane-convert.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -41,6 +42,8 @@ struct Options {
   bool force = false;      // -f: an output may replace any regular file
   std::string c_name;      // --name: the one C header's identifier, when given
   int jobs = 1;            // -j: files converted side by side; by default the CPUs it may use
+  std::uint64_t memory = 0;  // --memory, in bytes: what the pictures of the files converted side by
+                             // side may take at once; by default DefaultMemoryBudget()
   std::vector<std::string> inputs;
 };
 
@@ -62,6 +65,9 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args);
 
 // The number of CPUs the process may run on, at least 1.
 int UsableCpus();
+
+// A quarter of the machine's memory, at most 1 GiB.
+std::uint64_t DefaultMemoryBudget();
 
 std::string ConverterHelpText();
 std::string ConverterVersionText();

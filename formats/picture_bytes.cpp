@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "file_descriptor.h"
+#include "memory_budget.h"
 
 namespace kelvane {
 
@@ -15,6 +16,7 @@ std::vector<std::uint8_t> ReadPictureBytes(const std::string& name) {
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(name);
+  ReserveMemory(std::uint64_t(st.st_size));
   std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
   const Transfer read = ReadAll(file.fd(), bytes);
   if (read.error != 0) throw StreamReadError();

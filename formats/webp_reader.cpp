@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory_budget.h"
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
@@ -75,6 +76,7 @@ RgbaPicture DecodeWebpRgba(std::span<const std::uint8_t> bytes, const std::strin
   const int width = config.input.width;
   const int height = config.input.height;
   const std::size_t size = std::size_t(width) * std::size_t(height);
+  ReserveMemory(size * (4 + sizeof(TColor)));
   // The library writes RGBA into memory taken, not filled: the system gives it pages
   // only as rows are written, so a few bytes that claim a large picture and fail early
   // cost little. The picture is made from it once the whole file has decoded.

@@ -6,6 +6,7 @@
 
 #include "bitmap.h"
 #include "bmp_reader.h"
+#include "memory_budget.h"
 #include "picture_store.h"
 
 namespace kelvane {
@@ -48,6 +49,7 @@ class FullPictureRows : public BmpRowSink {
   Window Start(int width, int height) override {
     picture_.width = width;
     picture_.height = height;
+    ReserveMemory(std::uint64_t(width) * std::uint64_t(height) * sizeof(TColor));
     picture_.pixels.assign(std::size_t(width) * std::size_t(height), 0);
     return {width, height};
   }

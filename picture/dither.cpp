@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "memory_budget.h"
+
 namespace kelvane {
 
 namespace {
@@ -54,6 +56,7 @@ Rgb565Picture DitherToRgb565(const FullPicture& picture) {
   Rgb565Picture out;
   out.width = picture.width;
   out.height = picture.height;
+  ReserveMemory(picture.pixels.size() * sizeof(std::uint16_t));
   out.words.assign(picture.pixels.size(), 0);
   const std::size_t width = std::size_t(picture.width);
   if (width == 0) return out;

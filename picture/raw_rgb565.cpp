@@ -11,6 +11,7 @@
 
 #include "byte_output_file.h"
 #include "file_descriptor.h"
+#include "memory_budget.h"
 #include "picture_file_error.h"
 #include "rgb565_rows.h"
 
@@ -98,6 +99,7 @@ Rgb565Picture ReadRawRgb565(const std::string& path, int width, ByteOrder order,
   Rgb565Picture picture;
   picture.width = rows.width();
   picture.height = rows.height();
+  ReserveMemory(std::uint64_t(picture.height) * std::uint64_t(picture.width) * sizeof(std::uint16_t));
   picture.words.resize(std::size_t(picture.height) * std::size_t(picture.width));
   rows.Read(picture.words);
   return picture;

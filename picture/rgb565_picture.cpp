@@ -1,5 +1,6 @@
 #include "rgb565_picture.h"
 
+#include "memory_budget.h"
 #include "rgb565_rows.h"
 
 namespace kelvane {
@@ -13,6 +14,7 @@ Rgb565Picture TruncateToRgb565(const FullPicture& picture) {
   Rgb565Picture out;
   out.width = picture.width;
   out.height = picture.height;
+  ReserveMemory(picture.pixels.size() * sizeof(std::uint16_t));
   out.words.resize(picture.pixels.size());
   ColorsToWords(picture.pixels, out.words);
   return out;
@@ -22,6 +24,7 @@ FullPicture ColorsOf(const Rgb565Picture& picture) {
   FullPicture out;
   out.width = picture.width;
   out.height = picture.height;
+  ReserveMemory(picture.words.size() * sizeof(TColor));
   out.pixels.resize(picture.words.size());
   WordsToColors(picture.words, out.pixels);
   return out;

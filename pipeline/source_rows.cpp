@@ -6,6 +6,7 @@
 
 #include "ani_file.h"
 #include "bmp_reader.h"
+#include "memory_budget.h"
 #include "raw_rgb565.h"
 #include "rgb565_rows.h"
 #include "word_file.h"
@@ -59,6 +60,7 @@ class BmpFileRows : public RowReader, private BmpRowSink {
   Window Start(int width, int height) override {
     wanted_ = sink_->Start(width, height);
     const std::size_t cells = std::size_t(wanted_.width) * std::size_t(wanted_.height);
+    ReserveMemory(cells * (sizeof(TColor) + sizeof(std::uint16_t)));
     colors_ = Sized(buffers_.colors, cells);
     words_ = Sized(buffers_.words, cells);
     reached_ = Sized(buffers_.rows, std::size_t(wanted_.height));

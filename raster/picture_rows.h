@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "color.h"
+#include "memory_budget.h"
 #include "full_picture.h"
 #include "rgba.h"
 
@@ -46,6 +47,7 @@ class BasicPictureRows {
     picture_.width = width;
     picture_.height = height;
     const std::int64_t whole = std::int64_t(width) * height;
+    ReserveMemory(std::uint64_t(whole) * sizeof(Pixel));  // Finish holds all of it
     picture_.pixels.reserve(std::size_t(std::clamp<std::int64_t>(pixels_held, width, whole)));
   }
 

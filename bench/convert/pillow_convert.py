@@ -1,6 +1,6 @@
 """Converts a batch with Pillow in one process, as a user of Python would.
 
-    python3 pillow_convert.py ani|bmp OUTDIR FILE...
+    python3 pillow_convert.py ani|bmp|rgb565 OUTDIR FILE...
 
 ani: 24-bit BMP to RGB565 words through Pillow's "BGR;16" mode (Pillow 9 has no raw
 packer "BGR;16" for RGB images, so the image is converted to that mode first).
@@ -8,6 +8,8 @@ bmp: ANI picture files (128 words to a row) to 24-bit BMP through the raw unpack
 "BGR;16". Pillow widens a level to 0-255 by scaling (level * 255 / 31); the point table
 maps each widened value back to level * 8 (level * 4 for green), the colours the ANI
 format defines, and the BMP is saved with no resolution, as Kelvane writes it.
+rgb565: any picture Pillow opens (the photo corpora's PNG and JPEG files) to RGB565
+words, low byte first, under ".raw" names, as kelvane-convert --to rgb565 writes them.
 """
 import os
 import sys
@@ -26,12 +28,14 @@ def widened_to_shifted():
 
 def main():
     direction, outdir, files = sys.argv[1], sys.argv[2], sys.argv[3:]
-    if direction == "ani":
+    if direction in ("ani", "rgb565"):
+        extension = ".ani" if direction == "ani" else ".raw"
         for name in files:
             with Image.open(name) as im:
-                data = im.convert("BGR;16").tobytes("raw", "BGR;16")
+                rgb = im if im.mode == "RGB" else im.convert("RGB")
+                data = rgb.convert("BGR;16").tobytes("raw", "BGR;16")
             base = os.path.splitext(os.path.basename(name))[0]
-            with open(os.path.join(outdir, base + ".ani"), "wb") as out:
+            with open(os.path.join(outdir, base + extension), "wb") as out:
                 out.write(data)
     else:
         lut = widened_to_shifted()

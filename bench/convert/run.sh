@@ -14,12 +14,23 @@
 #
 # CANDIDATE=PATH adds another build of kelvane-convert (a change under test) as a row.
 #
+# Then the pictures people have, to raw RGB565 (--to rgb565): PHOTOS (500) photo-like
+# 320 x 240 PNG files, as many JPEG files of the same pictures, and one 4000 x 3000 PNG
+# (made by make_photos.py), against ffmpeg and Pillow each converting the whole set in one
+# process. ffmpeg's and Pillow's PNG outputs must be kelvane-convert's bytes, and
+# Pillow's JPEG outputs too (both decode with libjpeg-turbo); ffmpeg decodes JPEG with its
+# own transform and colour conversion, so only its outputs' sizes are checked.
+#
+# PARTS="lcd photos" (the default) runs both parts; PARTS=photos the second alone.
+#
 # Installs ffmpeg, python3-pil and time from Debian when missing (and the benchmark
 # library that configuring bench/ asks for): the benchmark alone needs them, never the
 # build or the tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 count=${COUNT:-1000}
+photo_count=${PHOTOS:-500}
+parts=${PARTS:-lcd photos}
 rounds=${ROUNDS:-7}
 work=${WORK:-/tmp/kelvane-bench-convert}
 build=${BUILD:-$here/build/bench-convert}
@@ -32,6 +43,10 @@ JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
 convert=$build/convert/kelvane-convert
 floor=$build/bench/convert/kelvane_convert_floor
 
+out=$work/out
+fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
+
+if [[ " $parts " == *" lcd "* ]]; then
 corpus=$work/corpus
 if [ ! -f "$corpus/made-$count" ]; then
   rm -rf "$corpus"
@@ -82,9 +97,6 @@ if [ -n "${CANDIDATE:-}" ]; then
   tools+=(candidate)
   others+=(candidate)
 fi
-
-out=$work/out
-fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
 
 # Same bytes first: each converter's output must equal kelvane-convert's, file by file.
 for dir in ani bmp; do
@@ -142,3 +154,93 @@ for d in ("ani", "bmp"):
           f"peak RSS -j 1 {rss['kelvane-j1']/1024:.1f} MiB (< 8), default {rss['kelvane-convert']/1024:.1f} MiB (< 16), "
           f"rgb565 / default {t['rgb565']/k:.2f} (<= 1.0)")
 PY
+fi
+
+if [[ " $parts " == *" photos "* ]]; then
+photos=$work/photos
+if [ ! -f "$photos/made-$photo_count" ]; then
+  rm -rf "$photos"
+  "$python" "$here/bench/convert/make_photos.py" "$photos" "$photo_count"
+  touch "$photos/made-$photo_count"
+fi
+declare -A pattern=([png]=%04d.png [jpeg]=%04d.jpg [big]=big.png)
+
+# photo_command TOOL SET OUT: sets cmd to the command line that converts the set (png,
+# jpeg or big) into the folder OUT.
+photo_command() {
+  local tool=$1 set=$2 out=$3
+  local files=("$photos/$set"/*)
+  case $tool in
+    kelvane-convert) cmd=("$convert" -q --to rgb565 --output-dir "$out" "$photos/$set") ;;
+    kelvane-j1) cmd=("$convert" -q -j 1 --to rgb565 --output-dir "$out" "$photos/$set") ;;
+    ffmpeg)
+      cmd=(ffmpeg -nostdin -v error -f image2 -start_number 0 -i "$photos/$set/${pattern[$set]}"
+           -vf 'scale=flags=neighbor:sws_dither=none,format=rgb565le'
+           -c:v rawvideo -f image2 -start_number 0 "$out/%04d.raw") ;;
+    pillow) cmd=("$python" "$here/bench/convert/pillow_convert.py" rgb565 "$out" "${files[@]}") ;;
+  esac
+}
+photo_tools=(kelvane-convert kelvane-j1 ffmpeg pillow)
+
+# The outputs of two folders, file by file in name order: same_outputs A B [sizes].
+same_outputs() {
+  local a=("$1"/*) b=("$2"/*)
+  [ ${#a[@]} -eq ${#b[@]} ] || return 1
+  for i in "${!a[@]}"; do
+    if [ "${3:-}" = sizes ]; then
+      [ "$(stat -c %s "${a[$i]}")" -eq "$(stat -c %s "${b[$i]}")" ] || return 1
+    else
+      cmp -s "${a[$i]}" "${b[$i]}" || return 1
+    fi
+  done
+}
+
+for set in png jpeg big; do
+  fresh_out; photo_command kelvane-convert "$set" "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
+  for tool in kelvane-j1 ffmpeg pillow; do
+    fresh_out; photo_command "$tool" "$set" "$out"; "${cmd[@]}"
+    check=bytes
+    [ "$tool-$set" = ffmpeg-jpeg ] && check=sizes
+    if ! same_outputs "$work/reference" "$out" "$check"; then
+      echo "bench: $tool on the $set set does not write the same $check as kelvane-convert" >&2
+      exit 1
+    fi
+  done
+done
+echo "same outputs: kelvane-j1, ffmpeg and pillow match kelvane-convert on the photo sets (ffmpeg's JPEG outputs in size only)"
+
+times=$work/photo-times.txt
+: >"$times"
+for ((r = 0; r < rounds; r++)); do
+  for ((i = 0; i < ${#photo_tools[@]}; i++)); do
+    tool=${photo_tools[$(((i + r) % ${#photo_tools[@]}))]}
+    for set in png jpeg big; do
+      fresh_out
+      photo_command "$tool" "$set" "$out"
+      start=$EPOCHREALTIME
+      /usr/bin/time -f '%M %U %S' -o "$work/rss" "${cmd[@]}"
+      end=$EPOCHREALTIME
+      echo "$set $tool $start $end $(tail -n 1 "$work/rss")" >>"$times"
+    done
+  done
+done
+rm -rf "$out"
+
+"$python" - "$times" "$photo_count" "$rounds" "${photo_tools[@]}" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+count, rounds, tools = sys.argv[2], sys.argv[3], sys.argv[4:]
+names = {"png": f"{count} PNG files, 320 x 240", "jpeg": f"{count} JPEG files, 320 x 240", "big": "one PNG, 4000 x 3000"}
+goals = {"png": 2, "jpeg": 3, "big": 2}
+for s in ("png", "jpeg", "big"):
+    t = {k: statistics.median(float(r[3]) - float(r[2]) for r in rows if r[0] == s and r[1] == k) for k in tools}
+    cpu = {k: statistics.median(float(r[5]) + float(r[6]) for r in rows if r[0] == s and r[1] == k) for k in tools}
+    rss = {k: max(int(r[4]) for r in rows if r[0] == s and r[1] == k) for k in tools}
+    other = min(t["ffmpeg"], t["pillow"])
+    print(f"\n{names[s]} to --to rgb565: median of {rounds} interleaved runs")
+    print(f"{'tool':16} {'median s':>9} {'x fastest other':>16} {'peak RSS MiB':>13} {'cpu s':>6}")
+    for k in tools:
+        print(f"{k:16} {t[k]:9.3f} {t[k]/other:16.2f} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
+    print(f"target: fastest other / default {other/t['kelvane-convert']:.2f} (>= {goals[s]})")
+PY
+fi

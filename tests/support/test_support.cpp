@@ -38,7 +38,17 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
 Bytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks: a byte at a time through stream iterators takes seconds per megabyte in
+  // the sanitized debug build, where tests read back whole batches of outputs.
+  constexpr std::size_t kBlock = 1 << 16;
+  Bytes bytes;
+  for (std::size_t size = 0; in; size = bytes.size()) {
+    bytes.resize(size + kBlock);
+    in.read(reinterpret_cast<char*>(bytes.data() + size), std::streamsize(kBlock));
+    bytes.resize(size + std::size_t(in.gcount()));
+  }
+  if (in.bad()) throw std::runtime_error("cannot read " + path);
+  return bytes;
 }
 
 bool FileExists(const std::string& path) {
