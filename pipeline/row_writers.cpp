@@ -116,6 +116,13 @@ class BmpFileWriter : public RowWriter {
   }
 
   void Take(int y, const Row& row) override {
+    // Held words are converted at the end, from the bottom row up, in the order of the
+    // file's bytes.
+    if (whole_ && row.held()) {
+      held_.resize(std::size_t(height_));
+      held_[std::size_t(y)] = row.words();
+      return;
+    }
     const int in_piece = y - first_;
     std::uint8_t* out = piece_.data() + piece_.size() - std::size_t(in_piece + 1) * stride_;
     if (row.form() == Row::Form::Words) {
@@ -123,7 +130,8 @@ class BmpFileWriter : public RowWriter {
     } else {
       ColorsToBgr(ColorsOfRow(row, colors_), out);
     }
-    std::fill(out + 3 * std::size_t(width_), out + stride_, std::uint8_t{0});
+    // A row of a multiple of 4 pixels needs no padding.
+    if (stride_ != 3 * std::size_t(width_)) std::fill(out + 3 * std::size_t(width_), out + stride_, std::uint8_t{0});
     if (!whole_ && (in_piece + 1 == piece_rows_ || y + 1 == height_)) {
       const std::size_t rows = std::size_t(in_piece + 1);
       const std::span<const std::uint8_t> bytes = piece_.last(rows * stride_);
@@ -134,6 +142,12 @@ class BmpFileWriter : public RowWriter {
 
   void Finish() override {
     if (whole_) {
+      std::uint8_t* out = piece_.data() + kBmpHeadersSize;
+      for (std::size_t y = held_.size(); y-- > 0; out += stride_) {
+        if (held_[y].empty()) continue;
+        WordsToBgr(held_[y], std::span(out, 3 * std::size_t(width_)));
+        if (stride_ != 3 * std::size_t(width_)) std::fill(out + 3 * std::size_t(width_), out + stride_, std::uint8_t{0});
+      }
       out_->Append(piece_, kShortWrite());
       return;
     }
@@ -157,6 +171,7 @@ class BmpFileWriter : public RowWriter {
   int first_ = 0;  // the top row of the piece being filled
   std::span<std::uint8_t> piece_;
   std::vector<TColor> colors_;
+  std::vector<std::span<const std::uint16_t>> held_;  // by row; empty where not held
 };
 
 class HeldColors : public RowWriter {

@@ -8,17 +8,15 @@
 
 namespace kelvane {
 
-std::span<const TColor> ColorsOfRow(const Row& row, std::vector<TColor>& buffer) {
-  assert(row.form() != Row::Form::Rgba);
-  if (row.form() == Row::Form::Colors) return row.colors();
+std::span<const TColor> MadeColors(const Row& row, std::vector<TColor>& buffer) {
+  assert(row.form() == Row::Form::Words);
   buffer.resize(row.words().size());
   WordsToColors(row.words(), buffer);
   return buffer;
 }
 
-std::span<const std::uint16_t> WordsOfRow(const Row& row, std::vector<std::uint16_t>& buffer) {
-  assert(row.form() != Row::Form::Rgba);
-  if (row.form() == Row::Form::Words) return row.words();
+std::span<const std::uint16_t> MadeWords(const Row& row, std::vector<std::uint16_t>& buffer) {
+  assert(row.form() == Row::Form::Colors);
   buffer.resize(row.colors().size());
   ColorsToWords(row.colors(), buffer);
   return buffer;

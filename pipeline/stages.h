@@ -16,7 +16,7 @@ namespace kelvane {
 // Keeps the top-left part of the picture, at most side pixels wide and high (an ANI
 // file's 255 x 255, the window's corner of a BMP picture). Readers are asked for that
 // part only; a reader that can skip the rest does not decode it.
-class CornerStage : public RowSink {
+class CornerStage final : public RowSink {
  public:
   CornerStage(RowSink& next, int side) : next_(next), side_(side) {}
   Wanted Start(int width, int height) override;
@@ -37,7 +37,7 @@ class CornerStage : public RowSink {
 
 // Lays pixels with alpha over the background (see Composite), giving colour values.
 // Rows in the other forms pass as they are.
-class AlphaStage : public RowSink {
+class AlphaStage final : public RowSink {
  public:
   AlphaStage(RowSink& next, TColor background) : next_(next), background_(background) {}
   Wanted Start(int width, int height) override { return next_.Start(width, height); }
@@ -53,7 +53,7 @@ class AlphaStage : public RowSink {
 // Colour values to RGB565 words by truncation, as the window reduces them (the low bits
 // are cut off). Words pass as they are; readers that can give words directly are told
 // that words are enough.
-class Rgb565Packing : public RowSink {
+class Rgb565Packing final : public RowSink {
  public:
   explicit Rgb565Packing(RowSink& next) : next_(next) {}
   Wanted Start(int width, int height) override;
@@ -67,7 +67,7 @@ class Rgb565Packing : public RowSink {
 
 // Colour values to RGB565 words by Floyd-Steinberg error diffusion (Rgb565Dither), for
 // --dither. Words are taken as the colours they read back as.
-class DitherStage : public RowSink {
+class DitherStage final : public RowSink {
  public:
   explicit DitherStage(RowSink& next) : next_(next) {}
   Wanted Start(int width, int height) override;
@@ -82,8 +82,14 @@ class DitherStage : public RowSink {
 };
 
 // The colour values of a row in any form but Rgba, in buffer when they must be made.
-std::span<const TColor> ColorsOfRow(const Row& row, std::vector<TColor>& buffer);
+std::span<const TColor> MadeColors(const Row& row, std::vector<TColor>& buffer);
+inline std::span<const TColor> ColorsOfRow(const Row& row, std::vector<TColor>& buffer) {
+  return row.form() == Row::Form::Colors ? row.colors() : MadeColors(row, buffer);
+}
 // The RGB565 words of a row in any form but Rgba, cut from colours by truncation.
-std::span<const std::uint16_t> WordsOfRow(const Row& row, std::vector<std::uint16_t>& buffer);
+std::span<const std::uint16_t> MadeWords(const Row& row, std::vector<std::uint16_t>& buffer);
+inline std::span<const std::uint16_t> WordsOfRow(const Row& row, std::vector<std::uint16_t>& buffer) {
+  return row.form() == Row::Form::Words ? row.words() : MadeWords(row, buffer);
+}
 
 }  // namespace kelvane
