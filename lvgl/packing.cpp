@@ -81,7 +81,7 @@ std::uint8_t LuminanceL8(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   }();
   const double y = 0.2126 * linear[r] + 0.7152 * linear[g] + 0.0722 * linear[b];
   const double s = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
-  return std::uint8_t(std::clamp(s * 255, 0.0, 255.0));
+  return std::uint8_t(std::clamp(s * 255 + 0.5, 0.0, 255.0));
 }
 
 Image PackImage(const RgbaPicture& picture, const PackOptions& options) {

@@ -36,9 +36,10 @@ inline constexpr int kMaxStride = 65535;
 // Throws LvglError for an empty picture or one larger than kMaxSide or kMaxStride allow.
 Image PackImage(const RgbaPicture& picture, const PackOptions& options);
 
-// The grey level of LVGL's converter's l8: the sRGB channels made linear, weighted
-// 0.2126, 0.7152, 0.0722 (Rec. 709), and the sum made sRGB again, times 255, cut to an
-// integer.
+// The grey level of l8, by the rule of LVGL's converter: the sRGB channels made
+// linear, weighted 0.2126, 0.7152, 0.0722 (Rec. 709), the sum made sRGB again, times
+// 255. LVGL's converter then cuts off the fraction, which turns white into 254; here it
+// is rounded to the nearest level, so that white stays 255 and black 0.
 std::uint8_t LuminanceL8(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 }  // namespace kelvane::lvgl
