@@ -133,43 +133,56 @@ RgbaPicture UnpackImage(const Image& image) {
   const std::uint8_t* palette = image.data.data();
   const std::uint8_t* rows = palette + std::size_t(info.palette_entries) * 4;
   const std::uint8_t* alpha_plane = rows + height * stride;
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* in = rows + y * stride;
-    Rgba8* out = picture.pixels.data() + y * width;
-    for (std::size_t x = 0; x < width; ++x) {
-      switch (image.format) {
-        case ColorFormat::rgb565:
-          out[x] = From565(in[2 * x], in[2 * x + 1], 255);
-          break;
-        case ColorFormat::rgb565a8:
-          out[x] = From565(in[2 * x], in[2 * x + 1], alpha_plane[y * (stride / 2) + x]);
-          break;
-        case ColorFormat::rgb888:
-          out[x] = Rgba8{in[3 * x + 2], in[3 * x + 1], in[3 * x], 255};
-          break;
-        case ColorFormat::argb8888:
-          out[x] = Rgba8{in[4 * x + 2], in[4 * x + 1], in[4 * x], in[4 * x + 3]};
-          break;
-        case ColorFormat::xrgb8888:
-          out[x] = Rgba8{in[4 * x + 2], in[4 * x + 1], in[4 * x], 255};
-          break;
-        case ColorFormat::l8:
-          out[x] = Rgba8{in[x], in[x], in[x], 255};
-          break;
-        case ColorFormat::a8:
-          out[x] = Rgba8{0, 0, 0, in[x]};
-          break;
-        case ColorFormat::i1:
-        case ColorFormat::i2:
-        case ColorFormat::i4:
-        case ColorFormat::i8: {
-          const std::size_t bit = x * std::size_t(info.bits);
-          const unsigned index = (in[bit / 8] >> (8 - info.bits - int(bit % 8))) & ((1u << info.bits) - 1);
-          const std::uint8_t* entry = palette + 4 * index;
-          out[x] = Rgba8{entry[2], entry[1], entry[0], entry[3]};
-          break;
-        }
-      }
+  // One loop per format; pixel(row, x, y) gives a row's pixel x.
+  auto each_pixel = [&](auto pixel) {
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* in = rows + y * stride;
+      Rgba8* out = picture.pixels.data() + y * width;
+      for (std::size_t x = 0; x < width; ++x) out[x] = pixel(in, x, y);
+    }
+  };
+  switch (image.format) {
+    case ColorFormat::rgb565:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) { return From565(in[2 * x], in[2 * x + 1], 255); });
+      break;
+    case ColorFormat::rgb565a8:
+      each_pixel([&](const std::uint8_t* in, std::size_t x, std::size_t y) {
+        return From565(in[2 * x], in[2 * x + 1], alpha_plane[y * (stride / 2) + x]);
+      });
+      break;
+    case ColorFormat::rgb888:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) {
+        return Rgba8{in[3 * x + 2], in[3 * x + 1], in[3 * x], 255};
+      });
+      break;
+    case ColorFormat::argb8888:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) {
+        return Rgba8{in[4 * x + 2], in[4 * x + 1], in[4 * x], in[4 * x + 3]};
+      });
+      break;
+    case ColorFormat::xrgb8888:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) {
+        return Rgba8{in[4 * x + 2], in[4 * x + 1], in[4 * x], 255};
+      });
+      break;
+    case ColorFormat::l8:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) { return Rgba8{in[x], in[x], in[x], 255}; });
+      break;
+    case ColorFormat::a8:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) { return Rgba8{0, 0, 0, in[x]}; });
+      break;
+    case ColorFormat::i1:
+    case ColorFormat::i2:
+    case ColorFormat::i4:
+    case ColorFormat::i8: {
+      const int bits = info.bits;
+      const unsigned mask = (1u << bits) - 1;
+      each_pixel([&](const std::uint8_t* in, std::size_t x, std::size_t) {
+        const std::size_t bit = x * std::size_t(bits);
+        const std::uint8_t* entry = palette + 4 * ((in[bit / 8] >> (8 - bits - int(bit % 8))) & mask);
+        return Rgba8{entry[2], entry[1], entry[0], entry[3]};
+      });
+      break;
     }
   }
   return picture;
