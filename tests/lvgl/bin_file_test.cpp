@@ -151,5 +151,25 @@ TEST(BinFile, RefusesBrokenAndHostileFiles) {
   test::ExpectRefusals(rows, [](const Bytes& bytes) { ReadBinFile(bytes); });
 }
 
+TEST(BinFile, TakesNoMemoryForWhatTheHeaderClaims) {
+#ifdef KELVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+  // 8192 x 8192 pixels of argb8888 (256 MiB of data) declared by 2 bytes of RLE and by
+  // a plain header with no data, read with 32 MiB of address space to spare.
+  const std::vector<Bytes> files = {
+      Join({Header(0x19, 0x10, 0x08, 8192, 8192, 32768), Compressed(1, 2, 8192u * 32768u), {127, 0}}),
+      Header(0x19, 0x10, 0, 8192, 8192, 32768),
+  };
+  for (const Bytes& file : files) {
+    EXPECT_EQ(test::InChild([&] {
+                if (!test::LimitAddressSpace(32 << 20)) return std::string("no limit");
+                return test::MessageOf([&] { DecodeBinFile(file); }).substr(0, 10);
+              }),
+              file.size() > 12 ? "2 bytes of" : "data of 0 ");
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace kelvane::lvgl
