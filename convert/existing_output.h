@@ -12,7 +12,8 @@ namespace kelvane {
 // Kelvane did not write", "a file Kelvane cannot read". "" when it may be replaced:
 // a file that no reader recognises by its first bytes (an ANI or raw file), a PNG file
 // with Kelvane's "Software" mark, a ".h" file (any case) that is empty or whose first
-// line is the one Kelvane writes.
+// line is the one Kelvane writes, a ".c" file that is empty or begins as Kelvane's LVGL
+// images do, a ".bin" file that is empty or begins with an LVGL image's header.
 std::string KeptFileKind(const std::string& path);
 
 }  // namespace kelvane

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "errors.h"
+#include "lvgl_error.h"
 #include "stages.h"
 
 namespace kelvane {
@@ -98,15 +99,22 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   }
   std::optional<CornerStage> corner;
   if (side != 0) chain = &corner.emplace(*chain, side);
+  // An LVGL image's writer takes the pixels with their opacity: its formats with alpha
+  // keep it, and it lays the others over the background itself.
   std::optional<AlphaStage> alpha;
-  if (reader->GivesAlpha()) chain = &alpha.emplace(*chain, settings.background);
+  if (reader->GivesAlpha() && !target.lvgl) chain = &alpha.emplace(*chain, settings.background);
 
   const Wanted wanted = reader->Open(*chain);
   RefuseEmpty(job, wanted.width, wanted.height);
   writer.Stream(job.target, [&](OutputFile& out) {
     written->Attach(out);
     reader->Give(*chain);
-    chain->Finish();
+    try {
+      chain->Finish();
+    } catch (const lvgl::LvglError& e) {
+      // A picture that the LVGL image's colour format or version cannot hold.
+      ThrowCannotWrite(job.target, e.what());
+    }
   });
   Converted converted;
   converted.cut_short = reader->CutShort();

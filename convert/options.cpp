@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "c_header.h"
+#include "c_source.h"
+#include "color_formats.h"
+#include "compression.h"
 #include "picture_limits.h"
 #include "raw_rgb565.h"
 #include "whole_file.h"
@@ -159,6 +162,71 @@ int JobsNamed(const std::string& text) {
   return jobs;
 }
 
+// LVGL images: --color-format (--cf), --compress and --lvgl-version, which only the
+// LVGL targets take (a colour format other than rgb565 only they).
+struct LvglOptionsGiven {
+  std::string color_format;  // as given, for the messages
+  bool compress = false;
+  bool version = false;
+};
+
+std::string LvglTargets() {
+  return Listed(NamesWhere([](const FileFormat& f) { return f.lvgl && f.write != nullptr; }, "--to "), ", ", " and ");
+}
+
+// Takes arg (and its value) when it is one of the LVGL options; false when it is not.
+bool TakeLvglOption(std::span<const char* const> args, std::size_t& i, std::string_view arg, FormatSettings& settings,
+                    LvglOptionsGiven& given) {
+  std::optional<std::string> cf = OptionValue(args, i, arg, "--color-format");
+  if (!cf) cf = OptionValue(args, i, arg, "--cf");
+  if (cf) {
+    const std::optional<lvgl::ColorFormat> format = lvgl::ColorFormatNamed(LowerCase(*cf));
+    if (!format) throw UsageError("--color-format takes " + lvgl::ColorFormatNames() + ", not '" + *cf + "'");
+    settings.color_format = *format;
+    given.color_format = *cf;
+    return true;
+  }
+  if (auto compress = OptionValue(args, i, arg, "--compress")) {
+    const std::optional<lvgl::Compression> compression = lvgl::CompressionNamed(LowerCase(*compress));
+    if (!compression) throw UsageError("--compress takes none, rle or lz4, not '" + *compress + "'");
+    settings.compression = *compression;
+    given.compress = true;
+    return true;
+  }
+  if (auto version = OptionValue(args, i, arg, "--lvgl-version")) {
+    if (*version != "8" && *version != "9") throw UsageError("--lvgl-version takes 8 or 9, not '" + *version + "'");
+    settings.lvgl_version = *version == "8" ? lvgl::LvglVersion::v8 : lvgl::LvglVersion::v9;
+    given.version = true;
+    return true;
+  }
+  return false;
+}
+
+// Refuses the LVGL options that the target does not take, before any file is read.
+void CheckLvglOptions(const Conversion& conversion, const LvglOptionsGiven& given) {
+  const FormatSettings& settings = conversion.settings;
+  const FileFormat& to = *conversion.to;
+  if (!to.lvgl) {
+    if (settings.color_format != lvgl::ColorFormat::rgb565) {
+      throw UsageError("--color-format " + given.color_format + " is only for " + LvglTargets());
+    }
+    if (given.compress) throw UsageError("--compress is only for " + LvglTargets());
+  }
+  if (settings.lvgl_version == lvgl::LvglVersion::v8) {
+    if (to.id != FormatId::Lvgl) throw UsageError("--lvgl-version 8 is only for --to lvgl: the binary images are LVGL 9's");
+    const std::string refusal = lvgl::Lvgl8Refusal(settings.color_format, settings.compression);
+    if (!refusal.empty()) throw UsageError(refusal);
+  } else if (given.version && !to.lvgl) {
+    throw UsageError("--lvgl-version is only for " + LvglTargets());
+  }
+}
+
+// The colour formats that --dither changes: those of RGB565 words and the indexed ones.
+bool DitheredColorFormat(lvgl::ColorFormat format) {
+  return format == lvgl::ColorFormat::rgb565 || format == lvgl::ColorFormat::rgb565a8 ||
+         lvgl::InfoOf(format).palette_entries > 0;
+}
+
 }  // namespace
 
 int UsableCpus() {
@@ -177,6 +245,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool output_dir_given = false;
   bool name_given = false;
   bool options_ended = false;
+  LvglOptionsGiven lvgl_given;
   options.jobs = UsableCpus();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -203,6 +272,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     } else if (auto name = OptionValue(args, i, arg, "--name")) {
       options.c_name = *name;
       name_given = true;
+    } else if (TakeLvglOption(args, i, arg, options.conversion.settings, lvgl_given)) {
     } else if (arg == "--dither") {
       options.conversion.settings.dither = true;
     } else if (auto to = OptionValue(args, i, arg, "--to")) {
@@ -232,7 +302,8 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   }
   if (!direction_given) throw UsageError("say which format to write: --to " + NamesOf(false));
   Conversion& conversion = options.conversion;
-  if (conversion.from != nullptr && conversion.from->named_only && conversion.settings.width == 0) {
+  if (conversion.from != nullptr && conversion.from->named_only && conversion.from->takes_width &&
+      conversion.settings.width == 0) {
     throw UsageError("--from " + std::string(conversion.from->name) + " needs --width: its files hold no size");
   }
   // An ANI file holds no width either: rows of 128 words unless --width says otherwise.
@@ -244,9 +315,14 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   }
   // BMP and PNG files hold 24-bit colour: nothing is reduced to RGB565 on the way there.
   const FormatId to = conversion.to->id;
-  if (conversion.settings.dither && !conversion.to->rgb565) {
+  if (conversion.settings.dither && !conversion.to->rgb565 && !conversion.to->lvgl) {
     throw UsageError("--dither is for the RGB565 targets (" + DitherFormats() + "), not --to " +
                      std::string(conversion.to->name));
+  }
+  CheckLvglOptions(conversion, lvgl_given);
+  if (conversion.settings.dither && conversion.to->lvgl && !DitheredColorFormat(conversion.settings.color_format)) {
+    throw UsageError("--dither is for the colour formats rgb565, rgb565a8 and i1 to i8, not --color-format " +
+                     lvgl_given.color_format);
   }
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
@@ -258,7 +334,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     throw UsageError("-o names the output of one input FILE");
   }
   if (name_given) {
-    if (to != FormatId::CHeader) throw UsageError("--name is only for --to c");
+    if (to != FormatId::CHeader && to != FormatId::Lvgl) throw UsageError("--name is only for --to c and --to lvgl");
     if (options.inputs.size() != 1) throw UsageError("--name names the array of one input FILE");
     if (options.c_name.empty() || CArrayName(options.c_name) != options.c_name) {
       throw UsageError("--name takes a C identifier that C, C++ and <stdint.h> leave free, not '" +

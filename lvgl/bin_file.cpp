@@ -50,6 +50,11 @@ std::vector<std::uint8_t> BinFile(const Image& image, Compression compression) {
   return out;
 }
 
+bool IsBinFileHeader(std::span<const std::uint8_t> head) {
+  return head.size() >= kHeaderBytes && head[0] == kHeaderMagic && ColorFormatOfCode(head[1]).has_value() &&
+         (Get16(head, 2) & ~std::uint32_t(kFlagCompressed)) == 0 && Get16(head, 4) != 0 && Get16(head, 6) != 0;
+}
+
 Image ReadBinFile(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeaderBytes) {
     throw LvglError("the file ends inside the 12-byte image header, after " + std::to_string(bytes.size()) + " bytes");

@@ -42,6 +42,10 @@ Image ReadBinFile(std::span<const std::uint8_t> bytes);
 // ignored). image is sound (PackImage or ReadBinFile made it).
 RgbaPicture UnpackImage(const Image& image);
 
+// True when head, a file's first bytes, begins with a header such as BinFile writes: the
+// magic, a colour format read here, no flags but kFlagCompressed, a width and a height.
+bool IsBinFileHeader(std::span<const std::uint8_t> head);
+
 // UnpackImage(ReadBinFile(bytes)).
 RgbaPicture DecodeBinFile(std::span<const std::uint8_t> bytes);
 

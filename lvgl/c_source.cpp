@@ -197,4 +197,10 @@ std::string CSource(const Image& image, Compression compression, std::string_vie
   return Lvgl8Source(image, name);
 }
 
+bool IsCSourceFirstLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line.starts_with("/* ") && (line.find(" pixels, an LVGL 9 image in LV_COLOR_FORMAT_") != std::string_view::npos ||
+                                     line.find(" pixels, an LVGL 8 image in LV_IMG_CF_") != std::string_view::npos);
+}
+
 }  // namespace kelvane::lvgl

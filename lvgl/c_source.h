@@ -32,4 +32,9 @@ std::string Lvgl8Refusal(ColorFormat format, Compression compression);
 // an LVGL 8 picture larger than kMaxSideLvgl8.
 std::string CSource(const Image& image, Compression compression, std::string_view name, LvglVersion version);
 
+// True when line, a file's first line without its line end, is the first line of a C
+// source that CSource writes ("/* NAME: W x H pixels, an LVGL 9 image in ..."): a file
+// that a later run may replace.
+bool IsCSourceFirstLine(std::string_view line);
+
 }  // namespace kelvane::lvgl
