@@ -320,6 +320,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
                      std::string(conversion.to->name));
   }
   CheckLvglOptions(conversion, lvgl_given);
+  conversion.settings.with_alpha = conversion.to->lvgl;
   if (conversion.settings.dither && conversion.to->lvgl && !DitheredColorFormat(conversion.settings.color_format)) {
     throw UsageError("--dither is for the colour formats rgb565, rgb565a8 and i1 to i8, not --color-format " +
                      lvgl_given.color_format);

@@ -153,11 +153,14 @@ std::unique_ptr<RowWriter> PngWriter(const FormatSettings&, RowBuffers&) {
   return HeldPictureWriter([](const FullPicture& picture, const std::string& path) { WritePng(picture, path); });
 }
 std::unique_ptr<RowReader> JpegFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return JpegRows(path); }
-// GIF and WebP pictures are held whole; their readers lay alpha over the background.
+// GIF and WebP pictures are held whole; their readers lay alpha over the background,
+// unless the settings ask for the pixels with their opacity.
 std::unique_ptr<RowReader> GifFileRows(const std::string& path, const FormatSettings& settings, RowBuffers&) {
+  if (settings.with_alpha) return RgbaPictureRows([path] { return ReadGifRgba(path); });
   return WholePictureRows([path, background = settings.background] { return ReadGif(path, background); });
 }
 std::unique_ptr<RowReader> WebpFileRows(const std::string& path, const FormatSettings& settings, RowBuffers&) {
+  if (settings.with_alpha) return RgbaPictureRows([path] { return ReadWebpRgba(path); });
   return WholePictureRows([path, background = settings.background] { return ReadWebp(path, background); });
 }
 

@@ -39,6 +39,10 @@ struct FormatSettings {
   lvgl::ColorFormat color_format = lvgl::ColorFormat::rgb565;
   lvgl::Compression compression = lvgl::Compression::none;
   lvgl::LvglVersion lvgl_version = lvgl::LvglVersion::v9;
+  // The readers that would lay alpha over the background themselves (GIF, WebP) give
+  // the pixels with their opacity instead, for a writer that keeps it or lays them over
+  // the background itself (the LVGL images).
+  bool with_alpha = false;
 };
 
 // A picture read at its full size. cut_short: the file ended before its pixel data did;

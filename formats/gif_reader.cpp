@@ -56,6 +56,9 @@ int TransparentIndex(const GifByteType* block, int current) {
   return (block[1] & 1) ? block[4] : -1;
 }
 
+// No colour value: see DecodeGifRgba.
+constexpr TColor kTransparentMark = 0xFF000000;
+
 }  // namespace
 
 FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
@@ -128,6 +131,25 @@ FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& na
     }
   }
   return rows.Finish();
+}
+
+RgbaPicture DecodeGifRgba(std::span<const std::uint8_t> bytes, const std::string& name) {
+  // A colour value leaves its top byte 0: decoded over one with it set, the pixels of
+  // the transparent index and the screen outside the frame are told apart.
+  const FullPicture marked = DecodeGif(bytes, name, kTransparentMark);
+  RgbaPicture picture;
+  picture.width = marked.width;
+  picture.height = marked.height;
+  picture.pixels.reserve(marked.pixels.size());
+  for (const TColor c : marked.pixels) {
+    picture.pixels.push_back(c == kTransparentMark ? Rgba8{0, 0, 0, 0} : Rgba8{RedOf(c), GreenOf(c), BlueOf(c), 255});
+  }
+  return picture;
+}
+
+RgbaPicture ReadGifRgba(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  return DecodeGifRgba(bytes, name);
 }
 
 FullPicture ReadGif(const std::string& name, TColor background) {

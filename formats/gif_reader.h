@@ -9,6 +9,7 @@
 
 #include "color.h"
 #include "full_picture.h"
+#include "rgba.h"
 
 namespace kelvane {
 
@@ -21,5 +22,10 @@ FullPicture ReadGif(const std::string& name, TColor background);
 // Decodes a whole GIF file already in memory; name is only used in messages. Throws
 // PictureFormatError.
 FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+
+// The same, the pixels with their opacity, for writers that keep it: the transparent
+// index and the screen outside the first frame are transparent.
+RgbaPicture ReadGifRgba(const std::string& name);
+RgbaPicture DecodeGifRgba(std::span<const std::uint8_t> bytes, const std::string& name);
 
 }  // namespace kelvane

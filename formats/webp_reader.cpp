@@ -61,9 +61,10 @@ class RgbaBuffer {
   std::uint8_t* bytes_;
 };
 
-}  // namespace
-
-FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+// Decodes bytes and hands made the decoded RGBA samples, width * height * 4 bytes, once
+// the whole file has decoded.
+template <class Made>
+auto DecodeWebpSamples(std::span<const std::uint8_t> bytes, const std::string& name, Made made) {
   auto fail = [&](const char* what) { return PictureFormatError::NotValid(name, "WebP", what); };
   if (bytes.empty()) throw fail("the file is empty");
   WebPDecoderConfig config;
@@ -108,20 +109,46 @@ FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& n
     if (status != VP8_STATUS_OK) throw fail(StatusText(status));
     decoded = rgba.get();
   }
-  FullPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint8_t* c = decoded + 4 * i;
-    picture.pixels.push_back(Composite(c[0], c[1], c[2], c[3], background));
-  }
-  return picture;
+  return made(decoded, width, height);
+}
+
+}  // namespace
+
+FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+  return DecodeWebpSamples(bytes, name, [background](const std::uint8_t* decoded, int width, int height) {
+    const std::size_t size = std::size_t(width) * std::size_t(height);
+    FullPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint8_t* c = decoded + 4 * i;
+      picture.pixels.push_back(Composite(c[0], c[1], c[2], c[3], background));
+    }
+    return picture;
+  });
+}
+
+RgbaPicture DecodeWebpRgba(std::span<const std::uint8_t> bytes, const std::string& name) {
+  return DecodeWebpSamples(bytes, name, [](const std::uint8_t* decoded, int width, int height) {
+    const std::size_t size = std::size_t(width) * std::size_t(height);
+    RgbaPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(size);
+    std::memcpy(picture.pixels.data(), decoded, size * sizeof(Rgba8));
+    return picture;
+  });
 }
 
 FullPicture ReadWebp(const std::string& name, TColor background) {
   const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
   return DecodeWebp(bytes, name, background);
+}
+
+RgbaPicture ReadWebpRgba(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  return DecodeWebpRgba(bytes, name);
 }
 
 }  // namespace kelvane

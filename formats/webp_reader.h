@@ -8,6 +8,7 @@
 
 #include "color.h"
 #include "full_picture.h"
+#include "rgba.h"
 
 namespace kelvane {
 
@@ -20,5 +21,9 @@ FullPicture ReadWebp(const std::string& name, TColor background);
 // Decodes a whole WebP file already in memory; name is only used in messages. Throws
 // PictureFormatError.
 FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+
+// The same, the pixels with their opacity, for writers that keep it.
+RgbaPicture ReadWebpRgba(const std::string& name);
+RgbaPicture DecodeWebpRgba(std::span<const std::uint8_t> bytes, const std::string& name);
 
 }  // namespace kelvane
