@@ -228,7 +228,7 @@ RgbaPicture ReadLvglBinPicture(const std::string& path) {
   } catch (const lvgl::LvglError& e) {
     throw PictureFormatError(path, e.what());
   }
-  CheckPictureSize(path, "LVGL image", picture.width, picture.height);
+  CheckPictureSize(path, "LVGL", picture.width, picture.height);
   return picture;
 }
 std::unique_ptr<RowReader> LvglBinRows(const std::string& path, const FormatSettings&, RowBuffers&) {
