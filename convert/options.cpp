@@ -359,6 +359,8 @@ std::string ConverterHelpText() {
          "files (--to bmp), as the window's \"Save All\" buttons do; and pictures to the\n"
          "forms firmware takes: raw RGB565 words (--to rgb565, \".raw\") or a C header\n"
          "(--to c, \".h\"), at the picture's full size; and 8-bit RGB PNG files (--to png).\n"
+         "LVGL images: a C source declaring an LVGL image (--to lvgl, \".c\") or LVGL 9's\n"
+         "binary image (--to lvgl-bin, \".bin\", read back with --from lvgl-bin).\n"
          "\n"
          "Each FILE is written beside it under the same name with the target's extension.\n"
          "Its first bytes say what it is, whatever its name: PNG, JPEG, GIF (its first\n"
@@ -386,13 +388,20 @@ std::string ConverterHelpText() {
          "                         take it)\n" +
          OptionLines("      --dither",
                      "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
-                         DitherFormats() + ")") +
+                         DitherFormats() + "; and LVGL images of rgb565, rgb565a8, and over the palette of i1 to i8)") +
+         "      --color-format CF, --cf CF\n" +
+         OptionLines("",
+                     "the colour format of LVGL images (" + LvglTargets() + "): " + lvgl::ColorFormatNames() +
+                         " (default rgb565)") +
+         "      --compress none|rle|lz4\n"
+         "                         compress an LVGL image's data (default none)\n"
+         "      --lvgl-version 8|9 the LVGL version of --to lvgl's image (default 9)\n" +
          "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
          "                         standard output)\n"
          "      --output-dir DIR   write every output into DIR, made if need be\n"
          "  -f, --force            let outputs replace pictures and headers too\n"
          "      --name NAME        the array's name in the header of the one input FILE\n"
-         "                         (--to c)\n"
+         "                         (--to c), or the image's in its C source (--to lvgl)\n"
          "  -j, --jobs N           convert N files at once (default: one per CPU this run\n"
          "                         may use; -j 1 converts them one after the other)\n"
          "  -q, --quiet            print no line per converted file\n"
@@ -401,7 +410,8 @@ std::string ConverterHelpText() {
          "\n"
          "An output file is written whole or not at all, through a symbolic link to the\n"
          "file it leads to. Existing pictures (BMP, PNG, JPEG, GIF, WebP) and headers are\n"
-         "only replaced with --force, except the PNG files and headers Kelvane wrote. An\n"
+         "only replaced with --force, except the PNG files and headers Kelvane wrote; so\n"
+         "are C sources Kelvane did not write and \".bin\" files that are no LVGL image. An\n"
          "output that would be its own input is skipped with a warning. Failures are\n"
          "reported on standard error and the other files are still converted. Lines and\n"
          "messages come in the order of the files, however many are converted at once.\n"
@@ -415,7 +425,9 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to bmp --from rgb565 --width 320 splash.raw\n"
          "  kelvane-convert --to rgb565 --dither photo.bmp\n"
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"
-         "  kelvane-convert --to png logo.ani                             # logo.png\n";
+         "  kelvane-convert --to png logo.ani                             # logo.png\n"
+         "  kelvane-convert --to lvgl --cf rgb565a8 icon.png              # icon.c\n"
+         "  kelvane-convert --to lvgl-bin --compress lz4 photo.jpg        # photo.bin\n";
 }
 
 std::string ConverterVersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }
