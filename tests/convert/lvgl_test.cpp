@@ -337,6 +337,33 @@ TEST(ConvertLvgl, EmptyPicturesAreNotWritten) {
   }
 }
 
+// A picture that the colour format or LVGL version cannot hold fails as an output that
+// cannot be written, with the reason, and leaves no file.
+TEST(ConvertLvgl, PicturesTooLargeForTheImageAreNotWritten) {
+  TempDir dir;
+  WriteBytes(dir / "wide.png", PngOf(AlphaGradient(16385, 1)));
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+    std::string cause;
+  };
+  const std::vector<Case> cases = {
+      // 16385 pixels of 4 bytes: a stride beyond LVGL 9's 16 bits.
+      {{"--to", "lvgl-bin", "--cf", "argb8888"}, "wide.bin", "cannot write wide.bin: "},
+      // LVGL 8's images hold at most 2047 pixels a side.
+      {{"--to", "lvgl", "--lvgl-version", "8"}, "wide.c", "cannot write wide.c: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> args = c.args;
+    args.push_back("wide.png");
+    const RunResult run = Quiet(dir, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("kelvane-convert: wide.png: " + c.cause)) << run.err;
+    EXPECT_FALSE(FileExists(dir / c.output));
+  }
+}
+
 // The C sources kelvane-convert writes build with a strict C99 compiler against
 // stand-ins for LVGL 9's and LVGL 8's headers.
 TEST(ConvertLvgl, CSourcesBuild) {
