@@ -91,7 +91,7 @@ bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
   Progress progress(jobs.size());
   MemoryBudget budget(options.memory);
   ConvertBuffers buffers;
-  WholeFileWriter writer(0, options.force);
+  WholeFileWriter writer(0, options.force, options.conversion.to->id == FormatId::LvglBin);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     progress.Update(i, jobs[i].source);
     all_converted &= Print(progress, jobs[i], Run(jobs[i], budget, buffers, writer), options.quiet);
@@ -130,7 +130,7 @@ class Workers {
  private:
   void Work(int worker) {
     ConvertBuffers buffers;
-    WholeFileWriter writer(worker, options_.force);
+    WholeFileWriter writer(worker, options_.force, options_.conversion.to->id == FormatId::LvglBin);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
       Outcome outcome = kelvane::Run(jobs_[i], budget_, buffers, writer);
       {

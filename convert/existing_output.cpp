@@ -9,7 +9,9 @@
 #include <span>
 #include <string_view>
 
+#include "bin_file.h"
 #include "c_header.h"
+#include "c_source.h"
 #include "file_descriptor.h"
 #include "file_names.h"
 #include "picture_formats.h"
@@ -31,7 +33,7 @@ std::string PictureName(const FileFormat& format) {
 
 }  // namespace
 
-std::string KeptFileKind(const std::string& path) {
+std::string KeptFileKind(const std::string& path, bool lvgl_bin) {
   std::array<std::uint8_t, kHeadBytes> buffer{};
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.ok()) return "a file Kelvane cannot read";
@@ -48,6 +50,16 @@ std::string KeptFileKind(const std::string& path) {
   if (UpperCase(ExtractFileExt(path)) == ".H" && got > 0) {
     const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     if (!IsCHeaderFirstLine(text.substr(0, text.find('\n')))) return "a header that Kelvane did not write";
+  }
+  // An LVGL image's C source as a header is: kept unless Kelvane wrote it.
+  if (UpperCase(ExtractFileExt(path)) == ".C" && got > 0) {
+    const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+    if (!lvgl::IsCSourceFirstLine(text.substr(0, text.find('\n')))) return "a C source that Kelvane did not write";
+  }
+  // Files named ".bin" are firmware images, data and LVGL images alike, and a binary
+  // image carries no mark of who wrote it: an LVGL image replaces only an LVGL image.
+  if (lvgl_bin && UpperCase(ExtractFileExt(path)) == ".BIN" && got > 0 && !lvgl::IsBinFileHeader(head)) {
+    return "a .bin file that is no LVGL image";
   }
   return "";
 }

@@ -12,7 +12,10 @@ namespace kelvane {
 // Kelvane did not write", "a file Kelvane cannot read". "" when it may be replaced:
 // a file that no reader recognises by its first bytes (an ANI or raw file), a PNG file
 // with Kelvane's "Software" mark, a ".h" file (any case) that is empty or whose first
-// line is the one Kelvane writes.
-std::string KeptFileKind(const std::string& path);
+// line is the one Kelvane writes, a ".c" file that is empty or begins as Kelvane's LVGL
+// images do; and with lvgl_bin (the output is an LVGL binary image) a ".bin" file only
+// when it is empty or begins with an LVGL image's header. Other outputs replace a ".bin"
+// file as they replace any file of no format (a raw file Kelvane wrote carries no mark).
+std::string KeptFileKind(const std::string& path, bool lvgl_bin = false);
 
 }  // namespace kelvane

@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "geometry_chain.h"
+#include "lvgl_error.h"
 #include "stages.h"
 
 namespace kelvane {
@@ -100,14 +101,15 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   std::optional<CornerStage> corner;
   if (side != 0) chain = &corner.emplace(*chain, side);
   // The camera's orientation and the geometry options, in front of the rest. Their
-  // stages give rows with alpha, laid over the background as a reader's would be;
-  // without them the reader gives its rows to the stages as before.
+  // stages give rows with alpha; without them the reader gives its rows to the stages
+  // as before. An LVGL image's writer takes the pixels with their opacity: its formats
+  // with alpha keep it, and it lays the others over the background itself.
   const GeometrySettings& geometry = conversion.geometry;
   const CameraOrientation orientation =
       geometry.auto_orient ? SourceOrientation(source, job.source) : CameraOrientation::Normal;
   const bool shaped = orientation != CameraOrientation::Normal || geometry.AnyStep();
   std::optional<AlphaStage> alpha;
-  if (reader->GivesAlpha() || shaped) chain = &alpha.emplace(*chain, settings.background);
+  if ((reader->GivesAlpha() || shaped) && !target.lvgl) chain = &alpha.emplace(*chain, settings.background);
   GeometryChain turned(orientation, geometry, settings.background, *chain);
   RowSink& first = turned.First();
 
@@ -116,7 +118,12 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   writer.Stream(job.target, [&](OutputFile& out) {
     written->Attach(out);
     reader->Give(first);
-    first.Finish();
+    try {
+      first.Finish();
+    } catch (const lvgl::LvglError& e) {
+      // A picture that the LVGL image's colour format or version cannot hold.
+      ThrowCannotWrite(job.target, e.what());
+    }
   });
   Converted converted;
   converted.cut_short = reader->CutShort();

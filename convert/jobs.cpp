@@ -46,7 +46,8 @@ bool HidesStandardHeader(const std::string& target) {
   return std::find(std::begin(kStandardHeaders), std::end(kStandardHeaders), name) != std::end(kStandardHeaders);
 }
 
-// Gives each --to c job the name of its array, and fails the jobs whose header would
+// Gives each --to c job the name of its array (each --to lvgl job that of its image),
+// and fails the jobs whose header would
 // hide a standard header, and every two whose headers would define one name twice: the
 // array, its include guard or its size macros (a.b.png and a-b.png both name a_b;
 // a_H.png names what a.png's guard defines).
@@ -62,7 +63,8 @@ void NameArrays(std::vector<Job>& jobs, const Options& options) {
     Job& job = jobs[i];
     if (!job.failure.empty() || job.own_output || !job.notice.empty()) continue;
     const bool to_stdout = job.target == kStandardOutput;
-    if (!to_stdout && HidesStandardHeader(job.target)) {
+    const bool header = job.conversion.to->id == FormatId::CHeader;
+    if (header && !to_stdout && HidesStandardHeader(job.target)) {
       job.failure = "its output " + QuoteName(job.target) + " would hide the standard header <" +
                     ExtractFileName(job.target) + ">; -o names it otherwise";
       continue;
@@ -70,7 +72,10 @@ void NameArrays(std::vector<Job>& jobs, const Options& options) {
     const std::string name =
         !options.c_name.empty() ? options.c_name : CArrayName(to_stdout ? job.source : job.target);
     job.conversion.settings.c_name = name;
-    for (const std::string& defined : {name, name + "_H", name + "_WIDTH", name + "_HEIGHT"}) {
+    // An LVGL image's C source defines its descriptor and the array NAME_map.
+    const std::vector<std::string> names = header ? std::vector<std::string>{name, name + "_H", name + "_WIDTH", name + "_HEIGHT"}
+                                                  : std::vector<std::string>{name, name + "_map"};
+    for (const std::string& defined : names) {
       const auto [first, added] = defined_by.emplace(defined, i);
       if (added || first->second == i) continue;
       fail(i, jobs[first->second].source, defined);
@@ -91,7 +96,7 @@ std::string OtherFormatsIn(const std::string& dir, const Conversion& conversion)
     const auto is_file = [](const FolderEntry& e) { return e.kind != EntryKind::Folder; };
     if (ec || std::none_of(entries.begin(), entries.end(), is_file)) continue;
     if (!others.empty()) others += ", ";
-    others += "--from " + std::string(format.name) + (format.named_only ? " --width W" : "") + " (" +
+    others += "--from " + std::string(format.name) + (format.named_only && format.takes_width ? " --width W" : "") + " (" +
               std::string(format.mask) + ")";
   }
   return others;
@@ -202,7 +207,9 @@ std::vector<Job> CollectJobs(const Options& options) {
       job.failure = "its output " + QuoteName(job.target) + " is the output of " + QuoteName(first->second) + " too";
     }
   }
-  if (options.conversion.to->id == FormatId::CHeader) NameArrays(jobs, options);
+  if (options.conversion.to->id == FormatId::CHeader || options.conversion.to->id == FormatId::Lvgl) {
+    NameArrays(jobs, options);
+  }
   return jobs;
 }
 

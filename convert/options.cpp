@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "c_header.h"
+#include "c_source.h"
+#include "color_formats.h"
+#include "compression.h"
 #include "picture_limits.h"
 #include "raw_rgb565.h"
 #include "whole_file.h"
@@ -213,6 +216,71 @@ std::uint64_t MemoryNamed(const std::string& text) {
   return megabytes * kMegabyte;
 }
 
+// LVGL images: --color-format (--cf), --compress and --lvgl-version, which only the
+// LVGL targets take (a colour format other than rgb565 only they).
+struct LvglOptionsGiven {
+  std::string color_format;  // as given, for the messages
+  bool compress = false;
+  bool version = false;
+};
+
+std::string LvglTargets() {
+  return Listed(NamesWhere([](const FileFormat& f) { return f.lvgl && f.write != nullptr; }, "--to "), ", ", " and ");
+}
+
+// Takes arg (and its value) when it is one of the LVGL options; false when it is not.
+bool TakeLvglOption(std::span<const char* const> args, std::size_t& i, std::string_view arg, FormatSettings& settings,
+                    LvglOptionsGiven& given) {
+  std::optional<std::string> cf = OptionValue(args, i, arg, "--color-format");
+  if (!cf) cf = OptionValue(args, i, arg, "--cf");
+  if (cf) {
+    const std::optional<lvgl::ColorFormat> format = lvgl::ColorFormatNamed(LowerCase(*cf));
+    if (!format) throw UsageError("--color-format takes " + lvgl::ColorFormatNames() + ", not '" + *cf + "'");
+    settings.color_format = *format;
+    given.color_format = *cf;
+    return true;
+  }
+  if (auto compress = OptionValue(args, i, arg, "--compress")) {
+    const std::optional<lvgl::Compression> compression = lvgl::CompressionNamed(LowerCase(*compress));
+    if (!compression) throw UsageError("--compress takes none, rle or lz4, not '" + *compress + "'");
+    settings.compression = *compression;
+    given.compress = true;
+    return true;
+  }
+  if (auto version = OptionValue(args, i, arg, "--lvgl-version")) {
+    if (*version != "8" && *version != "9") throw UsageError("--lvgl-version takes 8 or 9, not '" + *version + "'");
+    settings.lvgl_version = *version == "8" ? lvgl::LvglVersion::v8 : lvgl::LvglVersion::v9;
+    given.version = true;
+    return true;
+  }
+  return false;
+}
+
+// Refuses the LVGL options that the target does not take, before any file is read.
+void CheckLvglOptions(const Conversion& conversion, const LvglOptionsGiven& given) {
+  const FormatSettings& settings = conversion.settings;
+  const FileFormat& to = *conversion.to;
+  if (!to.lvgl) {
+    if (settings.color_format != lvgl::ColorFormat::rgb565) {
+      throw UsageError("--color-format " + given.color_format + " is only for " + LvglTargets());
+    }
+    if (given.compress) throw UsageError("--compress is only for " + LvglTargets());
+  }
+  if (settings.lvgl_version == lvgl::LvglVersion::v8) {
+    if (to.id != FormatId::Lvgl) throw UsageError("--lvgl-version 8 is only for --to lvgl: the binary images are LVGL 9's");
+    const std::string refusal = lvgl::Lvgl8Refusal(settings.color_format, settings.compression);
+    if (!refusal.empty()) throw UsageError(refusal);
+  } else if (given.version && !to.lvgl) {
+    throw UsageError("--lvgl-version is only for " + LvglTargets());
+  }
+}
+
+// The colour formats that --dither changes: those of RGB565 words and the indexed ones.
+bool DitheredColorFormat(lvgl::ColorFormat format) {
+  return format == lvgl::ColorFormat::rgb565 || format == lvgl::ColorFormat::rgb565a8 ||
+         lvgl::InfoOf(format).palette_entries > 0;
+}
+
 }  // namespace
 
 std::uint64_t DefaultMemoryBudget() {
@@ -241,6 +309,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool fit_given = false;
   bool c_attribute_given = false;
   bool options_ended = false;
+  LvglOptionsGiven lvgl_given;
   options.jobs = UsableCpus();
   options.memory = DefaultMemoryBudget();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -270,6 +339,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     } else if (auto name = OptionValue(args, i, arg, "--name")) {
       options.c_name = *name;
       name_given = true;
+    } else if (TakeLvglOption(args, i, arg, options.conversion.settings, lvgl_given)) {
     } else if (arg == "--dither") {
       options.conversion.settings.dither = true;
     } else if (auto to = OptionValue(args, i, arg, "--to")) {
@@ -304,7 +374,8 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   }
   if (!direction_given) throw UsageError("say which format to write: --to " + NamesOf(false));
   Conversion& conversion = options.conversion;
-  if (conversion.from != nullptr && conversion.from->named_only && conversion.settings.width == 0) {
+  if (conversion.from != nullptr && conversion.from->named_only && conversion.from->takes_width &&
+      conversion.settings.width == 0) {
     throw UsageError("--from " + std::string(conversion.from->name) + " needs --width: its files hold no size");
   }
   // An ANI file holds no width either: rows of 128 words unless --width says otherwise.
@@ -316,11 +387,16 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   }
   // BMP and PNG files hold 24-bit colour: nothing is reduced to RGB565 on the way there.
   const FormatId to = conversion.to->id;
-  if (conversion.settings.dither && !conversion.to->rgb565) {
+  if (conversion.settings.dither && !conversion.to->rgb565 && !conversion.to->lvgl) {
     throw UsageError("--dither is for the RGB565 targets (" + DitherFormats() + "), not --to " +
                      std::string(conversion.to->name));
   }
   if (fit_given && !conversion.geometry.resize) throw UsageError("--fit is only for --resize");
+  CheckLvglOptions(conversion, lvgl_given);
+  if (conversion.settings.dither && conversion.to->lvgl && !DitheredColorFormat(conversion.settings.color_format)) {
+    throw UsageError("--dither is for the colour formats rgb565, rgb565a8 and i1 to i8, not --color-format " +
+                     lvgl_given.color_format);
+  }
   if (output_given && options.output.empty()) throw UsageError("-o needs a file name");
   if (output_dir_given && options.output_dir.empty()) throw UsageError("--output-dir needs a folder name");
   if (options.inputs.empty()) throw UsageError("no FILE or DIR to convert");
@@ -331,7 +407,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     throw UsageError("-o names the output of one input FILE");
   }
   if (name_given) {
-    if (to != FormatId::CHeader) throw UsageError("--name is only for --to c");
+    if (to != FormatId::CHeader && to != FormatId::Lvgl) throw UsageError("--name is only for --to c and --to lvgl");
     if (options.inputs.size() != 1) throw UsageError("--name names the array of one input FILE");
     if (options.c_name.empty() || CArrayName(options.c_name) != options.c_name) {
       throw UsageError("--name takes a C identifier that C, C++ and <stdint.h> leave free, not '" +
@@ -356,6 +432,8 @@ std::string ConverterHelpText() {
          "files (--to bmp), as the window's \"Save All\" buttons do; and pictures to the\n"
          "forms firmware takes: raw RGB565 words (--to rgb565, \".raw\") or a C header\n"
          "(--to c, \".h\"), at the picture's full size; and 8-bit RGB PNG files (--to png).\n"
+         "LVGL images: a C source declaring an LVGL image (--to lvgl, \".c\") or LVGL 9's\n"
+         "binary image (--to lvgl-bin, \".bin\", read back with --from lvgl-bin).\n"
          "\n"
          "Each FILE is written beside it under the same name with the target's extension.\n"
          "Its first bytes say what it is, whatever its name: PNG, JPEG, GIF (its first\n"
@@ -386,7 +464,7 @@ std::string ConverterHelpText() {
          "                         take it)\n" +
          OptionLines("      --dither",
                      "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
-                         DitherFormats() + ")") +
+                         DitherFormats() + "; and LVGL images of rgb565, rgb565a8, and over the palette of i1 to i8)") +
          OptionLines("      --crop X,Y,W,H", "keep the W x H pixels whose top-left corner is X,Y") +
          "      --rotate 90|180|270\n" + OptionLines("", "turn the picture clockwise") +
          OptionLines("      --flip h|v", "mirror it left to right (h) or top to bottom (v)") +
@@ -398,12 +476,19 @@ std::string ConverterHelpText() {
          OptionLines("      --no-auto-orient",
                      "keep a JPEG, PNG or WebP picture's stored rows instead of turning them as the "
                      "camera's EXIF orientation says") +
+         "      --color-format CF, --cf CF\n" +
+         OptionLines("",
+                     "the colour format of LVGL images (" + LvglTargets() + "): " + lvgl::ColorFormatNames() +
+                         " (default rgb565)") +
+         "      --compress none|rle|lz4\n"
+         "                         compress an LVGL image's data (default none)\n"
+         "      --lvgl-version 8|9 the LVGL version of --to lvgl's image (default 9)\n" +
          "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
          "                         standard output)\n"
          "      --output-dir DIR   write every output into DIR, made if need be\n"
          "  -f, --force            let outputs replace pictures and headers too\n"
          "      --name NAME        the array's name in the header of the one input FILE\n"
-         "                         (--to c)\n" +
+         "                         (--to c), or the image's in its C source (--to lvgl)\n" +
          OptionLines("      --c-attribute TEXT",
                      "put TEXT before the array's name (--to c): PROGMEM, __attribute__((aligned(4))), "
                      "a section") +
@@ -419,10 +504,12 @@ std::string ConverterHelpText() {
          "\n"
          "An output file is written whole or not at all, through a symbolic link to the\n"
          "file it leads to. Existing pictures (BMP, PNG, JPEG, GIF, WebP) and headers are\n"
-         "only replaced with --force, except the PNG files and headers Kelvane wrote. An\n"
-         "output that would be its own input is skipped with a warning. Failures are\n"
-         "reported on standard error and the other files are still converted. Lines and\n"
-         "messages come in the order of the files, however many are converted at once.\n"
+         "only replaced with --force, except the PNG files and headers Kelvane wrote; so\n"
+         "are C sources Kelvane did not write and, for --to lvgl-bin, \".bin\" files that are\n"
+         "no LVGL image. An output that would be its own input is skipped with a warning.\n"
+         "Failures are reported on standard error and the other files are still converted.\n"
+         "Lines and messages come in the order of the files, however many are converted at\n"
+         "once.\n"
          "\n"
          "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n"
          "\n"
@@ -434,7 +521,9 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to rgb565 --dither photo.bmp\n"
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"
          "  kelvane-convert --to png logo.ani                             # logo.png\n"
-         "  kelvane-convert --to rgb565 --rotate 90 --resize 240x320 photo.jpg\n";
+         "  kelvane-convert --to rgb565 --rotate 90 --resize 240x320 photo.jpg\n"
+         "  kelvane-convert --to lvgl --cf rgb565a8 icon.png              # icon.c\n"
+         "  kelvane-convert --to lvgl-bin --compress lz4 photo.jpg        # photo.bin\n";
 }
 
 std::string ConverterVersionText() { return "kelvane-convert (Kelvane) " KELVANE_VERSION "\n"; }

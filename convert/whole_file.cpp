@@ -248,7 +248,7 @@ std::string LinkText(const std::string& path) {
 // The file that target's output replaces: target, or the regular file that the link at
 // target leads to. Fails as a writer opening target in place would when the file may not
 // be written, and, unless force, when it is a file that an output must not replace.
-std::string FileToReplace(const std::string& target, bool force) {
+std::string FileToReplace(const std::string& target, bool force, bool lvgl_bin) {
   struct stat st {};
   // A name that cannot be looked at fails later with its cause (a missing folder, a
   // name too long); one that does not exist is a new file.
@@ -278,7 +278,7 @@ std::string FileToReplace(const std::string& target, bool force) {
   // opening it in place would be refused, so refuse it here the same way.
   if (::access(file.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
   if (!force) {
-    const std::string kind = KeptFileKind(file);
+    const std::string kind = KeptFileKind(file, lvgl_bin);
     if (!kind.empty()) {
       const std::string link = file != target ? ", a link to " + QuoteName(LinkText(target)) + "," : "";
       throw Error("its output " + QuoteName(target) + link + " is " + kind + "; not replaced (--force replaces it)");
@@ -400,7 +400,7 @@ const std::string& WholeFileWriter::StagingIn(const std::string& parent, const s
 
 void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
   const bool to_stdout = target == kStandardOutput;
-  const std::string file_path = to_stdout ? target : FileToReplace(target, force_);
+  const std::string file_path = to_stdout ? target : FileToReplace(target, force_, lvgl_bin_);
   // The file is created here rather than by the writer, to learn why it cannot be: the
   // writers' own messages do not say. The writer then writes into the empty file; on
   // ext4 that costs nothing extra, unlike truncating a file that holds data, whose
@@ -425,7 +425,7 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
     if (const int err = WriteToStandardOutput(bytes)) ThrowCannotWrite(target, err);
     return;
   }
-  const std::string file_path = FileToReplace(target, force_);
+  const std::string file_path = FileToReplace(target, force_, lvgl_bin_);
   StagedFile file(JoinPath(StagingFor(file_path, target), ExtractFileName(file_path)), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
   const Transfer written = WriteAll(file.fd(), bytes);
@@ -438,7 +438,7 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
 
 void WholeFileWriter::Stream(const std::string& target, const std::function<void(OutputFile&)>& stream) {
   const bool to_stdout = target == kStandardOutput;
-  const std::string file_path = to_stdout ? target : FileToReplace(target, force_);
+  const std::string file_path = to_stdout ? target : FileToReplace(target, force_, lvgl_bin_);
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());

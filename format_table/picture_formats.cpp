@@ -12,6 +12,7 @@
 #include "ani_file.h"
 #include "bmp_embedded.h"
 #include "bmp_file.h"
+#include "byte_output_file.h"
 #include "c_header.h"
 #include "dither.h"
 #include "errors.h"
@@ -19,7 +20,12 @@
 #include "file_names.h"
 #include "gif_reader.h"
 #include "jpeg_reader.h"
+#include "lvgl_error.h"
+#include "lvgl_writer.h"
+#include "picture_bytes.h"
+#include "picture_file_error.h"
 #include "picture_format_error.h"
+#include "picture_rows.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "sniff.h"
@@ -149,19 +155,101 @@ std::unique_ptr<RowReader> WebpFileRows(const std::string& path, const FormatSet
   return WholeRgbaPictureRows([path] { return ReadWebpRgba(path); });
 }
 
+// LVGL images: a C source (written only) or LVGL 9's binary image, read only when
+// --from names it (see ReadLvglBinPicture).
+LvglTarget LvglTargetOf(const FormatSettings& settings, bool c_source, const std::string& path) {
+  LvglTarget target;
+  target.c_source = c_source;
+  target.pack.format = settings.color_format;
+  const TColor b = settings.background;
+  target.pack.background = {RedOf(b), GreenOf(b), BlueOf(b), 255};
+  target.pack.dither = settings.dither;
+  target.compression = settings.compression;
+  target.version = settings.lvgl_version;
+  target.name = !settings.c_name.empty() ? settings.c_name : c_source ? CArrayName(path) : "";
+  return target;
+}
+std::unique_ptr<RowWriter> LvglCWriter(const FormatSettings& settings, RowBuffers&) {
+  return LvglWriter(LvglTargetOf(settings, true, ""));
+}
+std::unique_ptr<RowWriter> LvglBinWriter(const FormatSettings& settings, RowBuffers&) {
+  return LvglWriter(LvglTargetOf(settings, false, ""));
+}
+// The whole-picture writers: the rows of the picture, opaque, through the same writer.
+void WriteLvglFile(const FullPicture& picture, const std::string& path, const FormatSettings& settings, bool c_source) {
+  const std::unique_ptr<RowWriter> writer = LvglWriter(LvglTargetOf(settings, c_source, path));
+  struct File : OutputFile {
+    std::vector<std::uint8_t> bytes;
+    void Append(std::span<const std::uint8_t> more, const std::string&) override {
+      bytes.insert(bytes.end(), more.begin(), more.end());
+    }
+    void WriteAt(std::uint64_t, std::span<const std::uint8_t>, const std::string&) override {}
+    void Save(const std::function<void(const std::string&)>&) override {}
+  } file;
+  writer->Attach(file);
+  writer->Start(picture.width, picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    writer->Take(y, Row(std::span<const TColor>(picture.pixels).subspan(std::size_t(y) * std::size_t(picture.width),
+                                                                           std::size_t(picture.width))));
+  }
+  try {
+    writer->Finish();
+  } catch (const lvgl::LvglError& e) {
+    throw PictureFileError(PictureFileError::Action::Write, path, e.what());
+  }
+  ByteOutputFile out(path);
+  out.Write(file.bytes);
+  out.Finish();
+}
+void WriteLvgl(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteLvglFile(picture, path, settings, true);
+}
+void WriteLvglBin(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  WriteLvglFile(picture, path, settings, false);
+}
+// A binary image's first byte is 0x19 and its second one of a dozen colour codes: too
+// little to tell it from the other files named ".bin" (firmware, data), so it is read
+// only when --from names it. The file is read whole, as the header's claims are checked
+// against what it holds.
+RgbaPicture ReadLvglBinPicture(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadPictureBytes(path);
+  RgbaPicture picture;
+  try {
+    picture = lvgl::DecodeBinFile(bytes);
+  } catch (const lvgl::LvglError& e) {
+    throw PictureFormatError(path, e.what());
+  }
+  CheckPictureSize(path, "LVGL", picture.width, picture.height);
+  return picture;
+}
+std::unique_ptr<RowReader> LvglBinRows(const std::string& path, const FormatSettings&, RowBuffers&) {
+  return WholeRgbaPictureRows([path] { return ReadLvglBinPicture(path); });
+}
+SourcePicture ReadLvglBin(const std::string& path, const FormatSettings& settings) {
+  const RgbaPicture rgba = ReadLvglBinPicture(path);
+  SourcePicture source;
+  source.picture.width = rgba.width;
+  source.picture.height = rgba.height;
+  source.picture.pixels.reserve(rgba.pixels.size());
+  for (const Rgba8& p : rgba.pixels) source.picture.pixels.push_back(Composite(p.r, p.g, p.b, p.a, settings.background));
+  return source;
+}
+
 // clang-format off
 constexpr FormatId kAni = FormatId::Ani;
 constexpr int kCorner = kBmpKeptSize;
 constexpr std::array kFormats = {
-    //         id                 name      ext      mask            recognise  named  width  order  rgb565 fallback       store  load     save     read          write         rows          store_rows    store_side  row_writer     kept_side
-    FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni,     AniRows,      AniWindowRows, 0,         AniWriter,     kCorner},
-    FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp,     BmpFileRows,  BmpStoreRows, kCorner,    BmpFileWriter, 0},
-    FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw,     RawFileRows,  nullptr,      0,          RawWriter,     0},
-    FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC,       nullptr,      nullptr,      0,          CWriter,       0},
-    FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile, PngFileRows,  nullptr,      0,          PngWriter,     0},
-    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr,      JpegFileRows, nullptr,      0,          nullptr,       0},
-    FileFormat{FormatId::Gif,     "gif",    ".gif",  "*.gif",        SniffGif,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadGifFile,  nullptr,      GifFileRows,  nullptr,      0,          nullptr,       0},
-    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp",       SniffWebp, false, false, false, false, kAni,          false, nullptr, nullptr, ReadWebpFile, nullptr,      WebpFileRows, nullptr,      0,          nullptr,       0},
+    //         id                 name      ext      mask            recognise  named  width  order  rgb565 fallback       store  load     save     read          write         rows          store_rows    store_side  row_writer     kept_side lvgl
+    FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni,     AniRows,      AniWindowRows, 0,         AniWriter,     kCorner, false},
+    FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp,     BmpFileRows,  BmpStoreRows, kCorner,    BmpFileWriter, 0, false},
+    FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw,     RawFileRows,  nullptr,      0,          RawWriter,     0, false},
+    FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC,       nullptr,      nullptr,      0,          CWriter,       0, false},
+    FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile, PngFileRows,  nullptr,      0,          PngWriter,     0, false},
+    FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr,      JpegFileRows, nullptr,      0,          nullptr,       0, false},
+    FileFormat{FormatId::Gif,     "gif",    ".gif",  "*.gif",        SniffGif,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadGifFile,  nullptr,      GifFileRows,  nullptr,      0,          nullptr,       0, false},
+    FileFormat{FormatId::Webp,    "webp",   ".webp", "*.webp",       SniffWebp, false, false, false, false, kAni,          false, nullptr, nullptr, ReadWebpFile, nullptr,      WebpFileRows, nullptr,      0,          nullptr,       0, false},
+    FileFormat{FormatId::Lvgl,    "lvgl",   ".c",    "*.c",          nullptr,   false, false, false, false, kAni,          false, nullptr, nullptr, nullptr,      WriteLvgl,    nullptr,      nullptr,      0,          LvglCWriter,   0,        true},
+    FileFormat{FormatId::LvglBin, "lvgl-bin", ".bin", "*.bin",       nullptr,   true,  false, false, false, kAni,          false, nullptr, nullptr, ReadLvglBin,  WriteLvglBin, LvglBinRows,  nullptr,      0,          LvglBinWriter, 0,        true},
 };
 // clang-format on
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "bin_file.h"
+#include "c_source.h"
 #include "color.h"
 #include "full_picture.h"
 #include "rgb565_picture.h"
@@ -22,7 +24,7 @@
 
 namespace kelvane {
 
-enum class FormatId { Ani, Bmp, Rgb565, CHeader, Png, Jpeg, Gif, Webp };
+enum class FormatId { Ani, Bmp, Rgb565, CHeader, Png, Jpeg, Gif, Webp, Lvgl, LvglBin };
 
 // What the converter's options say about reading and writing the formats without a
 // size or a byte order of their own.
@@ -33,6 +35,11 @@ struct FormatSettings {
   TColor background = 0;                // what alpha is composited over (PNG, GIF, WebP)
   std::string c_name = {};              // a C header's identifier; empty: from the file's name
   std::string c_attribute = {};         // before a C header's array name; empty: none
+  // LVGL images: the colour format (--color-format), compression (--compress) and,
+  // for C sources, the LVGL version (--lvgl-version).
+  lvgl::ColorFormat color_format = lvgl::ColorFormat::rgb565;
+  lvgl::Compression compression = lvgl::Compression::none;
+  lvgl::LvglVersion lvgl_version = lvgl::LvglVersion::v9;
 };
 
 // A picture read at its full size. cut_short: the file ended before its pixel data did;
@@ -51,7 +58,8 @@ struct FileFormat {
   // are this format's. nullptr: never recognised by content.
   bool (*recognise)(std::span<const std::uint8_t> head);
   // Read only when the converter's --from names it: the file holds no size, so the
-  // reader needs settings the user gives.
+  // reader needs settings the user gives (takes_width), or no mark that tells it apart
+  // from other files of its extension well enough (an LVGL binary image).
   bool named_only;
   // Which of the converter's settings apply: takes_width, the row length of its files
   // (--width with --from; named_only formats need it); byte_order, its files have none of
@@ -81,6 +89,9 @@ struct FileFormat {
   int store_side;
   std::unique_ptr<RowWriter> (*row_writer)(const FormatSettings& settings, RowBuffers& buffers);
   int kept_side;
+  // An LVGL image: takes --color-format and --compress, and its writer takes the rows
+  // with their opacity and packs them itself (alpha over the background, dither).
+  bool lvgl;
 };
 
 // How many of a file's first bytes the recognisers look at.

@@ -587,11 +587,11 @@ std::vector<Row> Rows() {
        .files = {{"pic.h", kBmp}},
        .args = {"--to", "bmp", "--from", "c", "pic.h"},
        .status = 2,
-       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, png, jpeg, gif, webp, not 'c'", kTryHelp}},
+       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, png, jpeg, gif, webp, lvgl-bin, not 'c'", kTryHelp}},
       {.what = "to_lists_every_writer",
        .args = {"--to", "gif", "pic.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, c, png, not 'gif'", kTryHelp}},
+       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, c, png, lvgl, lvgl-bin, not 'gif'", kTryHelp}},
 
       // A source for the firmware formats is what its first bytes say, whatever its name;
       // for --to ani and --to bmp it stays what it always was.

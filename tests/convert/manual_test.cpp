@@ -47,7 +47,7 @@ std::string HelpText() {
 // Every name that follows "--to " in text, alone or in a list like "ani|bmp".
 Names Targets(const std::string& text) {
   Names names;
-  const std::regex list(R"(--to\s+([a-z0-9]+(\|[a-z0-9]+)*))");
+  const std::regex list(R"(--to\s+([a-z0-9][a-z0-9-]*(\|[a-z0-9][a-z0-9-]*)*))");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), list); it != std::sregex_iterator(); ++it) {
     std::stringstream words((*it)[1].str());
     for (std::string name; std::getline(words, name, '|');) names.insert(name);

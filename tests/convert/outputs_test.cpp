@@ -426,7 +426,7 @@ std::vector<OutputRow> OtherRows() {
        .files = {{"a.bmp", kBmp}},
        .args = {"--to", "ani", "--name", "img", "a.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --name is only for --to c", "Try *"},
+       .err = {"kelvane-convert: --name is only for --to c and --to lvgl", "Try *"},
        .after = {{"a.ani", kMissing}}},
 
       // No empty outputs; an old file of that name stays.

@@ -73,6 +73,18 @@ TEST(GifReader, FirstFrameOnItsScreen) {
   }
 }
 
+// For a writer that keeps alpha: the transparent index and the screen outside the frame
+// are transparent, every other pixel opaque, black ones too.
+TEST(GifReader, PixelsWithTheirOpacity) {
+  const GifFile file{.width = 3, .height = 2, .transparent = 2,
+                     .frames = {{.left = 0, .top = 0, .width = 3, .height = 1, .indexes = {0, 2, 3}}}};
+  const RgbaPicture p = DecodeGifRgba(EncodeGif(file), "t.gif");
+  ASSERT_EQ(p.width, 3);
+  ASSERT_EQ(p.height, 2);
+  const Rgba8 clear{0, 0, 0, 0};
+  EXPECT_EQ(p.pixels, (std::vector<Rgba8>{{0, 0, 0, 255}, clear, {200, 100, 50, 255}, clear, clear, clear}));
+}
+
 Bytes Cut(Bytes bytes, std::size_t keep) {
   bytes.resize(keep);
   return bytes;

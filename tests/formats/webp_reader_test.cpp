@@ -81,6 +81,17 @@ TEST(WebpReader, LosslessPixelsExactlyOverTheBackground) {
   EXPECT_EQ(p.pixels, kExpected);
 }
 
+// For a writer that keeps alpha: the same pixels with their opacity. The encoder may
+// change the colour under a transparent pixel, so only its alpha is compared.
+TEST(WebpReader, LosslessPixelsWithTheirOpacity) {
+  const RgbaPicture p = DecodeWebpRgba(Lossless(3, 1, kRgba), "t.webp");
+  ASSERT_EQ(p.width, 3);
+  ASSERT_EQ(p.height, 1);
+  EXPECT_EQ(p.pixels[0], (Rgba8{1, 2, 3, 255}));
+  EXPECT_EQ(p.pixels[1].a, 0);
+  EXPECT_EQ(p.pixels[2], (Rgba8{0, 255, 0, 128}));
+}
+
 TEST(WebpReader, LossyPicturesKeepTheirSizeAndColours) {
   // A flat colour comes back within a few levels; a transparent part (its alpha is
   // always coded losslessly) shows the background exactly.

@@ -89,6 +89,7 @@ declare -A licence=(
   [libspng0]="BSD-2-clause"
   [libwebp7]="BSD-3-clause"
   [libwebpdemux2]="BSD-3-clause"
+  [liblz4-1]="BSD-2-clause (the library; only its command-line programs are GPL-2+)"
   [libpng16-16]="libpng"
   [zlib1g]="Zlib"
   [libqt6core6]="LGPL-3, linked dynamically"

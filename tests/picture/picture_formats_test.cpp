@@ -127,7 +127,8 @@ TEST(PictureFormatsTest, RecogniseSource) {
 }
 
 // Every format with a reader and a writer gives back what it wrote at full size: BMP
-// and PNG every colour, the RGB565 forms the colours with their low bits cleared. ANI reads
+// and PNG every colour, the RGB565 forms the colours with their low bits cleared, an LVGL
+// binary image (rgb565) the same RGB565 words. ANI reads
 // rows of 128 and holds at most 255 x 255, so its picture is 128 x 251; the others are
 // odd sizes past the store's.
 TEST(PictureFormatsTest, FullSizeRoundTrips) {
@@ -147,6 +148,9 @@ TEST(PictureFormatsTest, FullSizeRoundTrips) {
       ASSERT_EQ(back.picture.height, picture.height);
       if (format.id == FormatId::Bmp || format.id == FormatId::Png) {
         EXPECT_EQ(back.picture.pixels, picture.pixels);
+      } else if (format.id == FormatId::LvglBin) {
+        // LVGL widens RGB565 by repeating each channel's top bits: the same words.
+        EXPECT_EQ(TruncateToRgb565(back.picture).words, TruncateToRgb565(picture).words);
       } else {
         EXPECT_EQ(back.picture.pixels, ColorsOf(TruncateToRgb565(picture)).pixels);
       }

@@ -1,0 +1,198 @@
+#include "bin_file.h"
+
+#include <string>
+
+#include "lvgl_error.h"
+
+namespace kelvane::lvgl {
+
+namespace {
+
+std::uint32_t Get16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint32_t(b[at] | b[at + 1] << 8); }
+
+std::uint32_t Get32(std::span<const std::uint8_t> b, std::size_t at) {
+  return Get16(b, at) | Get16(b, at + 2) << 16;
+}
+
+std::string Hex(unsigned v) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string("0x") + digits[(v >> 4) & 15] + digits[v & 15];
+}
+
+// Five and six bits widened to eight: the top bits repeated below, so that 0 stays 0
+// and the top level becomes 255.
+std::uint8_t Widen5(unsigned v) { return std::uint8_t(v << 3 | v >> 2); }
+std::uint8_t Widen6(unsigned v) { return std::uint8_t(v << 2 | v >> 4); }
+
+Rgba8 From565(std::uint8_t low, std::uint8_t high, std::uint8_t alpha) {
+  const unsigned w = unsigned(low) | unsigned(high) << 8;
+  return Rgba8{Widen5(w >> 11), Widen6((w >> 5) & 0x3F), Widen5(w & 0x1F), alpha};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BinFile(const Image& image, Compression compression) {
+  const std::uint16_t flags = compression == Compression::none ? 0 : kFlagCompressed;
+  std::vector<std::uint8_t> out = {kHeaderMagic,
+                                   std::uint8_t(image.format),
+                                   std::uint8_t(flags),
+                                   std::uint8_t(flags >> 8),
+                                   std::uint8_t(image.width),
+                                   std::uint8_t(image.width >> 8),
+                                   std::uint8_t(image.height),
+                                   std::uint8_t(image.height >> 8),
+                                   std::uint8_t(image.stride),
+                                   std::uint8_t(image.stride >> 8),
+                                   0,
+                                   0};
+  const std::vector<std::uint8_t> data = StoredData(image, compression);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+bool IsBinFileHeader(std::span<const std::uint8_t> head) {
+  return head.size() >= kHeaderBytes && head[0] == kHeaderMagic && ColorFormatOfCode(head[1]).has_value() &&
+         (Get16(head, 2) & ~std::uint32_t(kFlagCompressed)) == 0 && Get16(head, 4) != 0 && Get16(head, 6) != 0;
+}
+
+Image ReadBinFile(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kHeaderBytes) {
+    throw LvglError("the file ends inside the 12-byte image header, after " + std::to_string(bytes.size()) + " bytes");
+  }
+  if (bytes[0] != kHeaderMagic) {
+    throw LvglError("no LVGL 9 image: the header's magic is " + Hex(bytes[0]) + ", not " + Hex(kHeaderMagic));
+  }
+  const auto format = ColorFormatOfCode(bytes[1]);
+  if (!format) {
+    throw LvglError("colour format " + Hex(bytes[1]) + " is none of those read (" + ColorFormatNames() + ")");
+  }
+  const std::uint32_t flags = Get16(bytes, 2);
+  const std::int64_t width = Get16(bytes, 4), height = Get16(bytes, 6), stride = Get16(bytes, 8);
+  const std::string size_text = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (flags & kFlagPremultiplied) throw LvglError("colours premultiplied by their alpha are not read");
+  if (width == 0 || height == 0) throw LvglError("an image of " + size_text + " holds no picture");
+  if (width * height > kMaxPixels) {
+    throw LvglError("its picture of " + size_text + " is larger than " + std::to_string(kMaxPixels) + " pixels");
+  }
+  const std::int64_t row = RowBytes(*format, width);
+  if (stride < row) {
+    throw LvglError("a stride of " + std::to_string(stride) + " bytes is shorter than a row of " + std::to_string(width) +
+                    " pixels in " + InfoOf(*format).name + " (" + std::to_string(row) + " bytes)");
+  }
+  const std::int64_t expected = DataBytes(*format, height, stride);
+  if (expected > kMaxDataBytes) {
+    throw LvglError("its data of " + std::to_string(expected) + " bytes is larger than " +
+                    std::to_string(kMaxDataBytes) + " bytes");
+  }
+
+  Image image;
+  image.format = *format;
+  image.width = int(width);
+  image.height = int(height);
+  image.stride = int(stride);
+  const std::span<const std::uint8_t> rest = bytes.subspan(kHeaderBytes);
+  const std::string expected_text = std::to_string(expected) + " bytes";
+
+  if (!(flags & kFlagCompressed)) {
+    if (rest.size() != std::uint64_t(expected)) {
+      throw LvglError("data of " + std::to_string(rest.size()) + " bytes where the header declares " + expected_text);
+    }
+    image.data.assign(rest.begin(), rest.end());
+    return image;
+  }
+
+  if (rest.size() < 12) throw LvglError("the file ends inside the 12-byte compressed-data header");
+  const std::uint32_t method = Get32(rest, 0) & 0x0F;
+  const std::uint64_t compressed_size = Get32(rest, 4), decompressed_size = Get32(rest, 8);
+  const std::span<const std::uint8_t> packed = rest.subspan(12);
+  if (method != std::uint32_t(Compression::rle) && method != std::uint32_t(Compression::lz4)) {
+    throw LvglError("compression method " + std::to_string(method) + " is neither RLE (1) nor LZ4 (2)");
+  }
+  const auto compression = Compression(method);
+  if (packed.size() != compressed_size) {
+    throw LvglError("compressed data of " + std::to_string(packed.size()) + " bytes where its header declares " +
+                    std::to_string(compressed_size) + " bytes");
+  }
+  if (decompressed_size != std::uint64_t(expected)) {
+    throw LvglError("a decompressed size of " + std::to_string(decompressed_size) + " bytes where the image takes " +
+                    expected_text);
+  }
+  const int block = RleBlockSize(*format);
+  if (decompressed_size > MostDecompressedBytes(compression, compressed_size, block)) {
+    throw LvglError(std::to_string(compressed_size) + " bytes of " + NameOf(compression) +
+                    " data cannot give the " + expected_text + " declared");
+  }
+  image.data = compression == Compression::rle ? DecompressRle(packed, block, std::size_t(expected))
+                                               : DecompressLz4(packed, std::size_t(expected));
+  return image;
+}
+
+RgbaPicture UnpackImage(const Image& image) {
+  RgbaPicture picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+  const ColorFormatInfo& info = InfoOf(image.format);
+  const std::size_t width = std::size_t(image.width), height = std::size_t(image.height);
+  const std::size_t stride = std::size_t(image.stride);
+  const std::uint8_t* palette = image.data.data();
+  const std::uint8_t* rows = palette + std::size_t(info.palette_entries) * 4;
+  const std::uint8_t* alpha_plane = rows + height * stride;
+  // One loop per format; pixel(row, x, y) gives a row's pixel x.
+  auto each_pixel = [&](auto pixel) {
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* in = rows + y * stride;
+      Rgba8* out = picture.pixels.data() + y * width;
+      for (std::size_t x = 0; x < width; ++x) out[x] = pixel(in, x, y);
+    }
+  };
+  switch (image.format) {
+    case ColorFormat::rgb565:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) { return From565(in[2 * x], in[2 * x + 1], 255); });
+      break;
+    case ColorFormat::rgb565a8:
+      each_pixel([&](const std::uint8_t* in, std::size_t x, std::size_t y) {
+        return From565(in[2 * x], in[2 * x + 1], alpha_plane[y * (stride / 2) + x]);
+      });
+      break;
+    case ColorFormat::rgb888:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) {
+        return Rgba8{in[3 * x + 2], in[3 * x + 1], in[3 * x], 255};
+      });
+      break;
+    case ColorFormat::argb8888:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) {
+        return Rgba8{in[4 * x + 2], in[4 * x + 1], in[4 * x], in[4 * x + 3]};
+      });
+      break;
+    case ColorFormat::xrgb8888:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) {
+        return Rgba8{in[4 * x + 2], in[4 * x + 1], in[4 * x], 255};
+      });
+      break;
+    case ColorFormat::l8:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) { return Rgba8{in[x], in[x], in[x], 255}; });
+      break;
+    case ColorFormat::a8:
+      each_pixel([](const std::uint8_t* in, std::size_t x, std::size_t) { return Rgba8{0, 0, 0, in[x]}; });
+      break;
+    case ColorFormat::i1:
+    case ColorFormat::i2:
+    case ColorFormat::i4:
+    case ColorFormat::i8: {
+      const int bits = info.bits;
+      const unsigned mask = (1u << bits) - 1;
+      each_pixel([&](const std::uint8_t* in, std::size_t x, std::size_t) {
+        const std::size_t bit = x * std::size_t(bits);
+        const std::uint8_t* entry = palette + 4 * ((in[bit / 8] >> (8 - bits - int(bit % 8))) & mask);
+        return Rgba8{entry[2], entry[1], entry[0], entry[3]};
+      });
+      break;
+    }
+  }
+  return picture;
+}
+
+RgbaPicture DecodeBinFile(std::span<const std::uint8_t> bytes) { return UnpackImage(ReadBinFile(bytes)); }
+
+}  // namespace kelvane::lvgl

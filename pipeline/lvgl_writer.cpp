@@ -1,0 +1,62 @@
+#include "lvgl_writer.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "errors.h"
+#include "stages.h"
+
+namespace kelvane {
+
+namespace {
+
+Rgba8 Opaque(TColor color) {
+  return {std::uint8_t(color & 0xFF), std::uint8_t(color >> 8 & 0xFF), std::uint8_t(color >> 16 & 0xFF), 255};
+}
+
+class LvglImageWriter : public RowWriter {
+ public:
+  explicit LvglImageWriter(LvglTarget target) : target_(std::move(target)) {}
+
+  Wanted Start(int width, int height) override {
+    picture_.width = width;
+    picture_.height = height;
+    picture_.pixels.resize(std::size_t(width) * std::size_t(height));
+    return {width, height, false};
+  }
+
+  void Take(int y, const Row& row) override {
+    const std::span<Rgba8> out = picture_.Row(y);
+    if (row.form() == Row::Form::Rgba) {
+      std::copy(row.rgba().begin(), row.rgba().end(), out.begin());
+      return;
+    }
+    const std::span<const TColor> colors = ColorsOfRow(row, colors_);
+    std::transform(colors.begin(), colors.end(), out.begin(), Opaque);
+  }
+
+  void Finish() override {
+    std::vector<std::uint8_t> bytes;
+    const lvgl::Image image = lvgl::PackImage(picture_, target_.pack);
+    if (target_.c_source) {
+      const std::string text = lvgl::CSource(image, target_.compression, target_.name, target_.version);
+      bytes.assign(text.begin(), text.end());
+    } else {
+      bytes = lvgl::BinFile(image, target_.compression);
+    }
+    picture_ = RgbaPicture();
+    out_->Append(bytes, kDiskFullText);
+  }
+
+ private:
+  LvglTarget target_;
+  RgbaPicture picture_;
+  std::vector<TColor> colors_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowWriter> LvglWriter(LvglTarget target) { return std::make_unique<LvglImageWriter>(std::move(target)); }
+
+}  // namespace kelvane
