@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "memory_budget.h"
 #include "stages.h"
 
 namespace kelvane {
@@ -22,11 +23,14 @@ class LvglImageWriter : public RowWriter {
   Wanted Start(int width, int height) override {
     picture_.width = width;
     picture_.height = height;
-    picture_.pixels.resize(std::size_t(width) * std::size_t(height));
+    // The memory follows the rows that come, not the size a header claims.
+    ReserveMemory(std::uint64_t(width) * std::uint64_t(height) * sizeof(Rgba8));
+    picture_.pixels.clear();
     return {width, height, false};
   }
 
   void Take(int y, const Row& row) override {
+    picture_.pixels.resize((std::size_t(y) + 1) * std::size_t(picture_.width));
     const std::span<Rgba8> out = picture_.Row(y);
     if (row.form() == Row::Form::Rgba) {
       std::copy(row.rgba().begin(), row.rgba().end(), out.begin());
