@@ -64,10 +64,13 @@ bool AnyAlpha(const BmpHeader& h, BmpInput& data) {
   return false;
 }
 
-void Row16(Row row, const Channels& c, TColor* out, int count) {
+// alpha_out, when given, takes each pixel's alpha level beside its stored colour.
+void Row16(Row row, const Channels& c, TColor* out, std::uint8_t* alpha_out, int count) {
   for (int x = 0; x < count; ++x) {
     const std::uint8_t* p = row.data() + 2 * std::size_t(x);
-    out[x] = c.Of(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8));
+    const std::uint32_t pixel = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
+    out[x] = c.Of(pixel);
+    if (alpha_out != nullptr) alpha_out[x] = c.alpha.Level(pixel);
   }
 }
 
@@ -78,11 +81,13 @@ void Row24(Row row, TColor* out, int count) {
   }
 }
 
-void Row32(Row row, const Channels& c, TColor* out, int count) {
+void Row32(Row row, const Channels& c, TColor* out, std::uint8_t* alpha_out, int count) {
   for (int x = 0; x < count; ++x) {
     const std::uint8_t* p = row.data() + 4 * std::size_t(x);
-    out[x] = c.Of(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                  (std::uint32_t(p[3]) << 24));
+    const std::uint32_t pixel = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                                (std::uint32_t(p[3]) << 24);
+    out[x] = c.Of(pixel);
+    if (alpha_out != nullptr) alpha_out[x] = c.alpha.Level(pixel);
   }
 }
 
@@ -91,10 +96,15 @@ void Row32(Row row, const Channels& c, TColor* out, int count) {
 bool DecodeRows(const BmpHeader& h, BmpInput& data, BmpRowSink& sink, BmpRowSink::Window window) {
   Channels channels{BmpChannel(h.masks[0]), BmpChannel(h.masks[1]), BmpChannel(h.masks[2]),
                     BmpChannel(h.alpha_mask)};
-  if (const std::optional<TColor> background = sink.Background();
-      background && h.alpha_mask != 0 && window.width > 0 && window.height > 0 && AnyAlpha(h, data)) {
-    channels.over = true;
-    channels.background = *background;
+  // The alpha goes to the sink's alpha rows, or over its background, or nowhere.
+  bool keep_alpha = false;
+  if (h.alpha_mask != 0 && window.width > 0 && window.height > 0) {
+    if (sink.KeepsAlpha()) {
+      keep_alpha = AnyAlpha(h, data);
+    } else if (const std::optional<TColor> background = sink.Background(); background && AnyAlpha(h, data)) {
+      channels.over = true;
+      channels.background = *background;
+    }
   }
   const std::uint64_t stride = std::uint64_t(h.Stride());
   const std::size_t wanted = std::size_t((std::int64_t(window.width) * h.bits_per_pixel + 7) / 8);
@@ -110,14 +120,15 @@ bool DecodeRows(const BmpHeader& h, BmpInput& data, BmpRowSink& sink, BmpRowSink
     if (count == 0) continue;
     if (h.bits_per_pixel == 24 && sink.TakeBgrRow(y, row.data(), count)) continue;
     TColor* out = sink.Row(y);
+    std::uint8_t* alpha_out = keep_alpha ? sink.AlphaRow(y) : nullptr;
     switch (h.bits_per_pixel) {
       case 1:
       case 2:
       case 4:
       case 8: IndexedRow(row, h.bits_per_pixel, h, out, count); break;
-      case 16: Row16(row, channels, out, count); break;
+      case 16: Row16(row, channels, out, alpha_out, count); break;
       case 24: Row24(row, out, count); break;
-      case 32: Row32(row, channels, out, count); break;
+      case 32: Row32(row, channels, out, alpha_out, count); break;
     }
   }
   return cut_short;

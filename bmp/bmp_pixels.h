@@ -40,12 +40,20 @@ class BmpRowSink {
   // the colours stored in them whatever their alpha, as the window shows them; the
   // transparent pixels of a JPEG or PNG picture inside a BMP file are laid over black.
   virtual std::optional<TColor> Background() const { return std::nullopt; }
+  // Whether the sink keeps a picture's alpha beside its stored colours rather than
+  // having it laid over a background (false, the default). Such a sink is asked for
+  // AlphaRow, after Row, for each row of a picture whose alpha mask is set in some pixel.
+  virtual bool KeepsAlpha() const { return false; }
+  // Where the alpha levels of the kept part of row y go: window width values, opaque
+  // until the decoder writes them. Asked for only of a sink that keeps alpha.
+  virtual std::uint8_t* AlphaRow(int /*y*/) { return nullptr; }
 };
 
 // Decodes the pixel data that header describes from input into sink, starting it with
 // the picture's size. Pixels that cut-short data does not reach stay black. Pixels with
-// alpha, where the header declares an alpha mask, are laid over the sink's background
-// when it has one. Returns true when the data ended before every pixel was given.
+// alpha, where the header declares an alpha mask, keep it in the sink's alpha rows when
+// it keeps alpha, else are laid over the sink's background when it has one. Returns true
+// when the data ended before every pixel was given.
 // Throws InvalidGraphic for run-length data that would write outside the picture and
 // for a JPEG or PNG picture that cannot be read or whose size is not the header's,
 // StreamReadError when the system fails to read the file.

@@ -82,8 +82,12 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
     ConvertBuffers& buffers;
     ~TrimAfter() { buffers.Trim(); }
   } trim{buffers};
+  // An LVGL image's writer takes the pixels with their alpha, so a reader that lays alpha
+  // over the background itself keeps it for that writer instead.
+  FormatSettings read_settings = settings;
+  read_settings.keep_alpha = target.lvgl;
   const std::unique_ptr<RowReader> reader =
-      as_window ? source.store_rows(job.source, buffers) : source.rows(job.source, settings, buffers);
+      as_window ? source.store_rows(job.source, buffers) : source.rows(job.source, read_settings, buffers);
   const std::unique_ptr<RowWriter> written = target.row_writer(settings, buffers);
 
   // The stages, from the writer back to the reader.

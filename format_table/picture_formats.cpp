@@ -123,11 +123,11 @@ std::unique_ptr<RowWriter> AniWriter(const FormatSettings&, RowBuffers& buffers)
   return WordsWriter(ByteOrder::Little, buffers);
 }
 std::unique_ptr<RowReader> BmpFileRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
-  return BmpRows(path, settings.background, buffers);
+  return BmpRows(path, settings.background, settings.keep_alpha, buffers);
 }
 // The window keeps a BMP picture's stored colours whatever their alpha.
 std::unique_ptr<RowReader> BmpStoreRows(const std::string& path, RowBuffers& buffers) {
-  return BmpRows(path, std::nullopt, buffers);
+  return BmpRows(path, std::nullopt, false, buffers);
 }
 std::unique_ptr<RowWriter> BmpFileWriter(const FormatSettings&, RowBuffers& buffers) { return BmpWriter(buffers); }
 std::unique_ptr<RowReader> RawFileRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {

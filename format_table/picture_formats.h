@@ -40,6 +40,9 @@ struct FormatSettings {
   lvgl::ColorFormat color_format = lvgl::ColorFormat::rgb565;
   lvgl::Compression compression = lvgl::Compression::none;
   lvgl::LvglVersion lvgl_version = lvgl::LvglVersion::v9;
+  // The rows keep the source's alpha for a writer that takes it (LVGL images) where a
+  // reader would otherwise lay it over the background itself (BMP).
+  bool keep_alpha = false;
 };
 
 // A picture read at its full size. cut_short: the file ended before its pixel data did;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "ani_file.h"
 #include "bmp_reader.h"
@@ -26,8 +27,8 @@ constexpr std::size_t kRunWords = 64 * 1024;
 
 class BmpFileRows : public RowReader, private BmpRowSink {
  public:
-  BmpFileRows(const std::string& name, std::optional<TColor> background, RowBuffers& buffers)
-      : name_(name), background_(background), buffers_(buffers) {}
+  BmpFileRows(const std::string& name, std::optional<TColor> background, bool keep_alpha, RowBuffers& buffers)
+      : name_(name), background_(background), keep_alpha_(keep_alpha), buffers_(buffers) {}
 
   Wanted Open(RowSink& sink) override {
     sink_ = &sink;
@@ -42,7 +43,11 @@ class BmpFileRows : public RowReader, private BmpRowSink {
       const std::size_t at = std::size_t(y) * width;
       switch (reached_[std::size_t(y)]) {
         case kColors:
-          sink.Take(y, kelvane::Row(std::span<const TColor>(colors_.subspan(at, width))));
+          if (alpha_given_) {
+            sink.Take(y, kelvane::Row(RgbaRow(at, width)));
+          } else {
+            sink.Take(y, kelvane::Row(std::span<const TColor>(colors_.subspan(at, width))));
+          }
           break;
         case kWords:
           sink.Take(y, kelvane::Row(std::span<const std::uint16_t>(words_.subspan(at, width)), true));
@@ -55,6 +60,7 @@ class BmpFileRows : public RowReader, private BmpRowSink {
   }
 
   bool CutShort() const override { return cut_short_; }
+  bool GivesAlpha() const override { return keep_alpha_; }
 
  private:
   Window Start(int width, int height) override {
@@ -90,6 +96,30 @@ class BmpFileRows : public RowReader, private BmpRowSink {
   }
 
   std::optional<TColor> Background() const override { return background_; }
+  bool KeepsAlpha() const override { return keep_alpha_; }
+
+  // The alpha is held beside the colours only for a picture that has some.
+  std::uint8_t* AlphaRow(int y) override {
+    const std::size_t width = std::size_t(wanted_.width);
+    if (!alpha_given_) {
+      const std::size_t cells = width * std::size_t(wanted_.height);
+      ReserveMemory(cells + width * sizeof(Rgba8));
+      alpha_.assign(cells, std::uint8_t{255});
+      rgba_.resize(width);
+      alpha_given_ = true;
+    }
+    return alpha_.data() + std::size_t(y) * width;
+  }
+
+  // Row at..at+width of the colours with their alpha.
+  std::span<const Rgba8> RgbaRow(std::size_t at, std::size_t width) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const TColor color = colors_[at + x];
+      rgba_[x] = {std::uint8_t(color & 0xFF), std::uint8_t(color >> 8 & 0xFF), std::uint8_t(color >> 16 & 0xFF),
+                  alpha_[at + x]};
+    }
+    return rgba_;
+  }
 
   // What a row holds so far.
   static constexpr std::uint8_t kNotReached = 0;
@@ -98,6 +128,7 @@ class BmpFileRows : public RowReader, private BmpRowSink {
 
   std::string name_;
   std::optional<TColor> background_;
+  bool keep_alpha_;
   RowBuffers& buffers_;
   RowSink* sink_ = nullptr;
   Wanted wanted_;
@@ -105,6 +136,9 @@ class BmpFileRows : public RowReader, private BmpRowSink {
   std::span<std::uint16_t> words_;
   std::span<std::uint8_t> reached_;
   bool cut_short_ = false;
+  bool alpha_given_ = false;        // the decoder wrote alpha levels into alpha_
+  std::vector<std::uint8_t> alpha_;  // of the whole window, opaque where not written
+  std::vector<Rgba8> rgba_;          // the row given with its alpha
 };
 
 class AniFileRows : public RowReader {
@@ -193,8 +227,9 @@ class WholeRgbaPicture : public RowReader {
 
 }  // namespace
 
-std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor> background, RowBuffers& buffers) {
-  return std::make_unique<BmpFileRows>(name, background, buffers);
+std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor> background, bool keep_alpha,
+                                   RowBuffers& buffers) {
+  return std::make_unique<BmpFileRows>(name, background, keep_alpha, buffers);
 }
 
 std::unique_ptr<RowReader> AniWindowRows(const std::string& name, RowBuffers& buffers) {

@@ -21,8 +21,10 @@ namespace kelvane {
 // BMP's rows are stored from the bottom up. 24-bit rows go straight to words when words
 // are enough. With a background, pixels with alpha are laid over it by the decoder (as
 // it does for a JPEG or PNG picture inside); without one they keep their stored colours,
-// as the window shows them. Fails as ReadBmpFile does.
-std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor> background, RowBuffers& buffers);
+// as the window shows them. keep_alpha: pixels with alpha come instead as rows with their
+// stored colours and alpha, for a writer that takes them. Fails as ReadBmpFile does.
+std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor> background, bool keep_alpha,
+                                   RowBuffers& buffers);
 
 // An ANI file as the window loads it (LoadANI): rows of 128 words, at most 256 of them,
 // an incomplete last row left out. Fails as LoadANI does, on the same calls.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bin_file.h"
+#include "bmp_builder.h"
 #include "c_source.h"
 #include "packing.h"
 #include "png_builder.h"
@@ -107,6 +108,90 @@ TEST(ConvertLvgl, BinaryImagesHoldTheSourcesPixels) {
       }
     }
   }
+}
+
+// A BMP file with alpha keeps it in the formats that have alpha: the pixels' stored
+// colours and alpha reach the image as they are. The formats without alpha lay it over
+// --background as the BMP reader does for every other target.
+TEST(ConvertLvgl, BmpSourcesKeepTheirAlpha) {
+  using H = BmpBuilder::Header;
+  struct Source {
+    const char* what;
+    BmpBuilder bmp;
+    std::vector<Rgba8> pixels;  // the stored colours and alpha, as 8-bit levels
+  };
+  // Stored as blue, green, red, alpha bytes.
+  const std::vector<Rgba8> pixels32 = {{0x10, 0x20, 0x30, 0}, {0xF8, 0x00, 0x00, 64}, {0x00, 0xFC, 0x00, 128},
+                                       {0xFF, 0xFF, 0xFF, 255}};
+  auto bmp32 = [&](H header, std::uint32_t compression, std::vector<std::uint32_t> masks) {
+    BmpBuilder b;
+    b.header = header;
+    b.width = int(pixels32.size());
+    b.bits_per_pixel = 32;
+    b.compression = compression;
+    b.masks = std::move(masks);
+    b.alpha_mask = 0xFF000000;
+    for (const Rgba8& p : pixels32) b.pixels.insert(b.pixels.end(), {p.b, p.g, p.r, p.a});
+    return b;
+  };
+  // 4 bits a channel, alpha in the top ones: each level v widens to v * 17.
+  BmpBuilder bmp16;
+  bmp16.header = H::kV5;
+  bmp16.width = 4;
+  bmp16.bits_per_pixel = 16;
+  bmp16.compression = 3;
+  bmp16.masks = {0x0F00, 0x00F0, 0x000F};
+  bmp16.alpha_mask = 0xF000;
+  for (const std::uint16_t w : {0x0123, 0x4F00, 0x80F0, 0xFFFF}) {
+    bmp16.pixels.insert(bmp16.pixels.end(), {std::uint8_t(w), std::uint8_t(w >> 8)});
+  }
+  const std::vector<Source> sources = {
+      {"32-bit V5", bmp32(H::kV5, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}), pixels32},
+      {"32-bit V4", bmp32(H::kV4, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}), pixels32},
+      {"32-bit alpha bit fields", bmp32(H::kInfo, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}), pixels32},
+      {"16-bit V5", bmp16, {{0x11, 0x22, 0x33, 0}, {0xFF, 0x00, 0x00, 68}, {0x00, 0xFF, 0x00, 136}, {0xFF, 0xFF, 0xFF, 255}}},
+  };
+  TempDir dir;
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.what);
+    WriteBytes(dir / "a.bmp", source.bmp.Build());
+    auto data = [&](const char* format) {
+      const RunResult run = Quiet(dir, {"--force", "--to", "lvgl-bin", "--cf", format, "--background", "4080C0", "a.bmp"});
+      EXPECT_EQ(run.status, 0) << run.err;
+      const Bytes bin = ReadBytes(dir / "a.bin");
+      return bin.size() < 12 ? Bytes() : Bytes(bin.begin() + 12, bin.end());
+    };
+    Bytes argb, a8, rgb565a8;
+    for (const Rgba8& p : source.pixels) {
+      argb.insert(argb.end(), {p.b, p.g, p.r, p.a});
+      a8.push_back(p.a);
+      const std::uint16_t word = std::uint16_t((p.r >> 3) << 11 | (p.g >> 2) << 5 | (p.b >> 3));
+      rgb565a8.insert(rgb565a8.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
+    }
+    rgb565a8.insert(rgb565a8.end(), a8.begin(), a8.end());
+    EXPECT_EQ(data("argb8888"), argb);
+    EXPECT_EQ(data("a8"), a8);
+    EXPECT_EQ(data("rgb565a8"), rgb565a8);
+
+    // Over the background, as --to rgb565 lays it: the wholly transparent pixel is
+    // 4080C0's word, 0x4418.
+    const Bytes over = data("rgb565");
+    const RunResult run = Quiet(dir, {"--force", "--to", "rgb565", "--background", "4080C0", "-o", "a.rgb565", "a.bmp"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(over, ReadBytes(dir / "a.rgb565"));
+    ASSERT_EQ(over.size(), 8u);
+    EXPECT_EQ(over[0] | over[1] << 8, 0x4418);
+  }
+
+  // A file that declares an alpha mask and leaves every pixel's alpha 0 means no
+  // transparency by it: opaque, as viewers and the other targets show it.
+  BmpBuilder unfilled = bmp32(H::kV5, 3, {0x00FF0000, 0x0000FF00, 0x000000FF});
+  for (std::size_t i = 3; i < unfilled.pixels.size(); i += 4) unfilled.pixels[i] = 0;
+  WriteBytes(dir / "a.bmp", unfilled.Build());
+  const RunResult run = Quiet(dir, {"--force", "--to", "lvgl-bin", "--cf", "a8", "a.bmp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "a.bin"), lvgl::BinFile(Packed(RgbaPicture{4, 1, std::vector<Rgba8>(4)}, ColorFormat::a8),
+                                                    Compression::none));
 }
 
 // --dither changes the formats it applies to as the library dithers them.
