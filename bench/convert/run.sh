@@ -20,6 +20,9 @@
 # process. ffmpeg's and Pillow's PNG outputs must be kelvane-convert's bytes, and
 # Pillow's JPEG outputs too (both decode with libjpeg-turbo); ffmpeg decodes JPEG with its
 # own transform and colour conversion, so only its outputs' sizes are checked.
+# The PNG set also goes to LVGL 9 C sources with an alpha plane (--to lvgl --cf
+# rgb565a8, rows "lvgl" and "lvgl-j1"); neither ffmpeg nor Pillow writes those, so
+# these rows are compared with kelvane-convert's own --to rgb565 rows instead.
 #
 # PARTS="lcd photos" (the default) runs both parts; PARTS=photos the second alone.
 #
@@ -173,6 +176,8 @@ photo_command() {
   case $tool in
     kelvane-convert) cmd=("$convert" -q --to rgb565 --output-dir "$out" "$photos/$set") ;;
     kelvane-j1) cmd=("$convert" -q -j 1 --to rgb565 --output-dir "$out" "$photos/$set") ;;
+    lvgl) cmd=("$convert" -q --to lvgl --cf rgb565a8 --output-dir "$out" "$photos/$set") ;;
+    lvgl-j1) cmd=("$convert" -q -j 1 --to lvgl --cf rgb565a8 --output-dir "$out" "$photos/$set") ;;
     ffmpeg)
       cmd=(ffmpeg -nostdin -v error -f image2 -start_number 0 -i "$photos/$set/${pattern[$set]}"
            -vf 'scale=flags=neighbor:sws_dither=none,format=rgb565le'
@@ -180,7 +185,9 @@ photo_command() {
     pillow) cmd=("$python" "$here/bench/convert/pillow_convert.py" rgb565 "$out" "${files[@]}") ;;
   esac
 }
-photo_tools=(kelvane-convert kelvane-j1 ffmpeg pillow)
+photo_tools=(kelvane-convert kelvane-j1 ffmpeg pillow lvgl lvgl-j1)
+# The sets each tool converts: the LVGL rows the PNG set alone.
+sets_of() { case $1 in lvgl*) sets=(png) ;; *) sets=(png jpeg big) ;; esac; }
 
 # The outputs of two folders, file by file in name order: same_outputs A B [sizes].
 same_outputs() {
@@ -208,13 +215,19 @@ for set in png jpeg big; do
   done
 done
 echo "same outputs: kelvane-j1, ffmpeg and pillow match kelvane-convert on the photo sets (ffmpeg's JPEG outputs in size only)"
+# The LVGL rows: one C source a PNG file, the same with and without -j 1.
+fresh_out; photo_command lvgl png "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
+[ "$(ls "$work/reference" | wc -l)" -eq "$photo_count" ] || { echo "bench: --to lvgl wrote too few files" >&2; exit 1; }
+fresh_out; photo_command lvgl-j1 png "$out"; "${cmd[@]}"
+same_outputs "$work/reference" "$out" || { echo "bench: --to lvgl -j 1 does not write the same bytes" >&2; exit 1; }
 
 times=$work/photo-times.txt
 : >"$times"
 for ((r = 0; r < rounds; r++)); do
   for ((i = 0; i < ${#photo_tools[@]}; i++)); do
     tool=${photo_tools[$(((i + r) % ${#photo_tools[@]}))]}
-    for set in png jpeg big; do
+    sets_of "$tool"
+    for set in "${sets[@]}"; do
       fresh_out
       photo_command "$tool" "$set" "$out"
       start=$EPOCHREALTIME
@@ -233,14 +246,20 @@ count, rounds, tools = sys.argv[2], sys.argv[3], sys.argv[4:]
 names = {"png": f"{count} PNG files, 320 x 240", "jpeg": f"{count} JPEG files, 320 x 240", "big": "one PNG, 4000 x 3000"}
 goals = {"png": 2, "jpeg": 3, "big": 2}
 for s in ("png", "jpeg", "big"):
-    t = {k: statistics.median(float(r[3]) - float(r[2]) for r in rows if r[0] == s and r[1] == k) for k in tools}
-    cpu = {k: statistics.median(float(r[5]) + float(r[6]) for r in rows if r[0] == s and r[1] == k) for k in tools}
-    rss = {k: max(int(r[4]) for r in rows if r[0] == s and r[1] == k) for k in tools}
+    here = [k for k in tools if any(r[0] == s and r[1] == k for r in rows)]
+    t = {k: statistics.median(float(r[3]) - float(r[2]) for r in rows if r[0] == s and r[1] == k) for k in here}
+    cpu = {k: statistics.median(float(r[5]) + float(r[6]) for r in rows if r[0] == s and r[1] == k) for k in here}
+    rss = {k: max(int(r[4]) for r in rows if r[0] == s and r[1] == k) for k in here}
     other = min(t["ffmpeg"], t["pillow"])
-    print(f"\n{names[s]} to --to rgb565: median of {rounds} interleaved runs")
-    print(f"{'tool':16} {'median s':>9} {'x fastest other':>16} {'peak RSS MiB':>13} {'cpu s':>6}")
-    for k in tools:
-        print(f"{k:16} {t[k]:9.3f} {t[k]/other:16.2f} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
+    # The LVGL rows have no peer: their ratio is to kelvane-convert's --to rgb565 row run
+    # with the same workers.
+    own = {"lvgl": "kelvane-convert", "lvgl-j1": "kelvane-j1"}
+    print(f"\n{names[s]} to --to rgb565 (lvgl rows: --to lvgl --cf rgb565a8): median of {rounds} interleaved runs")
+    print(f"{'tool':16} {'median s':>9} {'x fastest other':>16} {'x own rgb565':>13} {'peak RSS MiB':>13} {'cpu s':>6}")
+    for k in here:
+        versus = f"{t[k]/other:16.2f}" if k not in own else f"{'no peer':>16}"
+        mine = f"{t[k]/t[own[k]]:13.2f}" if k in own else f"{'':>13}"
+        print(f"{k:16} {t[k]:9.3f} {versus} {mine} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
     print(f"target: fastest other / default {other/t['kelvane-convert']:.2f} (>= {goals[s]})")
 PY
 fi
