@@ -64,13 +64,22 @@ bool AnyAlpha(const BmpHeader& h, BmpInput& data) {
   return false;
 }
 
-// alpha_out, when given, takes each pixel's alpha level beside its stored colour.
-void Row16(Row row, const Channels& c, TColor* out, std::uint8_t* alpha_out, int count) {
+// The alpha levels of the first count pixels of a 16- or 32-bit row, for a sink that
+// keeps them. Kept out of the colours' loops, which every other target runs.
+[[gnu::noinline]] void AlphaLevels(Row row, int bytes_per_pixel, const BmpChannel& alpha, std::uint8_t* out,
+                                   int count) {
+  for (int x = 0; x < count; ++x) {
+    const std::uint8_t* p = row.data() + std::size_t(bytes_per_pixel) * std::size_t(x);
+    std::uint32_t pixel = 0;
+    for (int b = 0; b < bytes_per_pixel; ++b) pixel |= std::uint32_t(p[b]) << (8 * b);
+    out[x] = alpha.Level(pixel);
+  }
+}
+
+void Row16(Row row, const Channels& c, TColor* out, int count) {
   for (int x = 0; x < count; ++x) {
     const std::uint8_t* p = row.data() + 2 * std::size_t(x);
-    const std::uint32_t pixel = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
-    out[x] = c.Of(pixel);
-    if (alpha_out != nullptr) alpha_out[x] = c.alpha.Level(pixel);
+    out[x] = c.Of(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8));
   }
 }
 
@@ -81,13 +90,11 @@ void Row24(Row row, TColor* out, int count) {
   }
 }
 
-void Row32(Row row, const Channels& c, TColor* out, std::uint8_t* alpha_out, int count) {
+void Row32(Row row, const Channels& c, TColor* out, int count) {
   for (int x = 0; x < count; ++x) {
     const std::uint8_t* p = row.data() + 4 * std::size_t(x);
-    const std::uint32_t pixel = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                                (std::uint32_t(p[3]) << 24);
-    out[x] = c.Of(pixel);
-    if (alpha_out != nullptr) alpha_out[x] = c.alpha.Level(pixel);
+    out[x] = c.Of(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                  (std::uint32_t(p[3]) << 24));
   }
 }
 
@@ -120,15 +127,15 @@ bool DecodeRows(const BmpHeader& h, BmpInput& data, BmpRowSink& sink, BmpRowSink
     if (count == 0) continue;
     if (h.bits_per_pixel == 24 && sink.TakeBgrRow(y, row.data(), count)) continue;
     TColor* out = sink.Row(y);
-    std::uint8_t* alpha_out = keep_alpha ? sink.AlphaRow(y) : nullptr;
+    if (keep_alpha) AlphaLevels(row, h.bits_per_pixel / 8, channels.alpha, sink.AlphaRow(y), count);
     switch (h.bits_per_pixel) {
       case 1:
       case 2:
       case 4:
       case 8: IndexedRow(row, h.bits_per_pixel, h, out, count); break;
-      case 16: Row16(row, channels, out, alpha_out, count); break;
+      case 16: Row16(row, channels, out, count); break;
       case 24: Row24(row, out, count); break;
-      case 32: Row32(row, channels, out, alpha_out, count); break;
+      case 32: Row32(row, channels, out, count); break;
     }
   }
   return cut_short;
