@@ -29,14 +29,6 @@ TEST(ConvertCAttribute, StandsBeforeTheArrayName) {
   TempDir dir;
   WriteBytes(dir / "pic.bmp", Bmp24(Gradient(7, 3)));
   ASSERT_EQ(RunConvert(dir.path(), {"-q", "--to", "rgb565", "pic.bmp"}).status, 0);
-  const std::string program =
-      "#include <stdio.h>\n"
-      "#include \"pic.h\"\n"
-      "int main(void) {\n"
-      "  if (sizeof pic != (size_t)pic_WIDTH * pic_HEIGHT * 2) return 1;\n"
-      "  return fwrite(pic, 1, sizeof pic, stdout) == sizeof pic ? 0 : 1;\n"
-      "}\n";
-  WriteBytes(dir / "dump.c", Bytes(program.begin(), program.end()));
   for (const std::string& attribute : attributes) {
     SCOPED_TRACE(attribute);
     const RunResult run = RunConvert(dir.path(), {"-q", "--force", "--to", "c", "--c-attribute", attribute, "pic.bmp"});
@@ -45,12 +37,8 @@ TEST(ConvertCAttribute, StandsBeforeTheArrayName) {
     EXPECT_NE(header.find("\nstatic const uint16_t " + attribute + " pic[pic_HEIGHT * pic_WIDTH] = {\n"),
               std::string::npos)
         << header;
-    ASSERT_EQ(RunCompiler("cc -std=c99 -Wall -Wextra -Werror -DPROGMEM= -I" + dir.path() + " -o " + (dir / "dump") +
-                              " " + (dir / "dump.c"),
-                          dir / "compile.log"),
-              "");
-    ASSERT_EQ(std::system(((dir / "dump") + " >" + (dir / "dump.out")).c_str()), 0);
-    EXPECT_EQ(ReadBytes(dir / "dump.out"), ReadBytes(dir / "pic.raw"));
+    EXPECT_EQ(CompiledArrayBytes(dir.path(), "pic", "-std=c99 -Wall -Wextra -Werror -DPROGMEM="),
+              ReadBytes(dir / "pic.raw"));
   }
   // Without it the declaration is as it always was.
   ASSERT_EQ(RunConvert(dir.path(), {"-q", "--force", "--to", "c", "pic.bmp"}).status, 0);

@@ -900,20 +900,7 @@ TEST(ConvertFirmware, EverySizeAndByteOrder) {
 
       const RunResult to_c = RunConvert(dir.path(), {"--to", "c", "--byte-order", order, "-q", "pic.bmp"});
       EXPECT_EQ(to_c.status, 0) << to_c.err;
-      const std::string program =
-          "#include <stdio.h>\n"
-          "#include \"pic.h\"\n"
-          "int main(void) {\n"
-          "  if (sizeof pic != (size_t)pic_WIDTH * pic_HEIGHT * 2) return 1;\n"
-          "  return fwrite(pic, 1, sizeof pic, stdout) == sizeof pic ? 0 : 1;\n"
-          "}\n";
-      WriteBytes(dir / "dump.c", Bytes(program.begin(), program.end()));
-      ASSERT_EQ(RunCompiler("cc -std=c99 -Wall -Wextra -pedantic -Werror -I" + dir.path() + " -o " + (dir / "dump") +
-                                " " + (dir / "dump.c"),
-                            dir / "compile.log"),
-                "");
-      ASSERT_EQ(std::system(((dir / "dump") + " >" + (dir / "dump.out")).c_str()), 0);
-      EXPECT_EQ(ReadBytes(dir / "dump.out"), raw);
+      EXPECT_EQ(CompiledArrayBytes(dir.path(), "pic", "-std=c99 -Wall -Wextra -pedantic -Werror"), raw);
     }
   }
 }

@@ -1,5 +1,9 @@
 #include "picture_files.h"
 
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
 #include "bmp_builder.h"
 
 namespace kelvane::test {
@@ -43,6 +47,24 @@ Picture Truncated(const Picture& picture) {
   Picture p = picture;
   for (Rgb& c : p.pixels) c = {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
   return p;
+}
+
+std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags) {
+  const std::string program = "#include <stdio.h>\n"
+                              "#include \"" + name + ".h\"\n"
+                              "int main(void) {\n"
+                              "  if (sizeof " + name + " != (size_t)" + name + "_WIDTH * " + name + "_HEIGHT * 2) return 1;\n"
+                              "  return fwrite(" + name + ", 1, sizeof " + name + ", stdout) == sizeof " + name +
+                              " ? 0 : 1;\n"
+                              "}\n";
+  const std::string source = dir + "/dump.c";
+  const std::string binary = dir + "/dump";
+  const std::string output = dir + "/dump.out";
+  WriteBytes(source, Bytes(program.begin(), program.end()));
+  const std::string log = RunCompiler("cc " + flags + " -I" + dir + " -o " + binary + " " + source, dir + "/compile.log");
+  if (!log.empty()) throw std::runtime_error("the program that prints " + name + " does not build:\n" + log);
+  if (std::system((binary + " >" + output).c_str()) != 0) throw std::runtime_error("the program that prints " + name + " failed");
+  return ReadBytes(output);
 }
 
 }  // namespace kelvane::test
