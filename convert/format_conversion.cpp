@@ -82,10 +82,11 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
     ConvertBuffers& buffers;
     ~TrimAfter() { buffers.Trim(); }
   } trim{buffers};
-  // An LVGL image's writer takes the pixels with their alpha, so a reader that lays alpha
-  // over the background itself keeps it for that writer instead.
+  // An LVGL image's writer, or a panel format's, takes the pixels with their alpha, so a
+  // reader that lays alpha over the background itself keeps it for that writer instead.
+  const bool packs_pixels = PacksPixels(target, settings);
   FormatSettings read_settings = settings;
-  read_settings.keep_alpha = target.lvgl;
+  read_settings.keep_alpha = packs_pixels;
   const std::unique_ptr<RowReader> reader =
       as_window ? source.store_rows(job.source, buffers) : source.rows(job.source, read_settings, buffers);
   const std::unique_ptr<RowWriter> written = target.row_writer(settings, buffers);
@@ -94,7 +95,7 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   RowSink* chain = written.get();
   std::optional<Rgb565Packing> packing;
   std::optional<DitherStage> dither;
-  if (target.rgb565) chain = settings.dither ? static_cast<RowSink*>(&dither.emplace(*chain)) : &packing.emplace(*chain);
+  if (target.rgb565 && !packs_pixels) chain = settings.dither ? static_cast<RowSink*>(&dither.emplace(*chain)) : &packing.emplace(*chain);
   // The corner the target keeps; between the window's formats the one the store keeps,
   // and with --dither both, as the store's picture is then written as the target's
   // writer writes a picture.
@@ -113,7 +114,7 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
       geometry.auto_orient ? SourceOrientation(source, job.source) : CameraOrientation::Normal;
   const bool shaped = orientation != CameraOrientation::Normal || geometry.AnyStep();
   std::optional<AlphaStage> alpha;
-  if ((reader->GivesAlpha() || shaped) && !target.lvgl) chain = &alpha.emplace(*chain, settings.background);
+  if ((reader->GivesAlpha() || shaped) && !packs_pixels) chain = &alpha.emplace(*chain, settings.background);
   GeometryChain turned(orientation, geometry, settings.background, *chain);
   RowSink& first = turned.First();
 

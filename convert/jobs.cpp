@@ -15,6 +15,7 @@
 #include "directory_scan.h"
 #include "file_names.h"
 #include "format_conversion.h"
+#include "panel_c_array.h"
 #include "quoting.h"
 #include "whole_file.h"
 
@@ -73,7 +74,7 @@ void NameArrays(std::vector<Job>& jobs, const Options& options) {
         !options.c_name.empty() ? options.c_name : CArrayName(to_stdout ? job.source : job.target);
     job.conversion.settings.c_name = name;
     // An LVGL image's C source defines its descriptor and the array NAME_map.
-    const std::vector<std::string> names = header ? std::vector<std::string>{name, name + "_H", name + "_WIDTH", name + "_HEIGHT"}
+    const std::vector<std::string> names = header ? panel::DefinedNames(name, job.conversion.settings.panel.format)
                                                   : std::vector<std::string>{name, name + "_map"};
     for (const std::string& defined : names) {
       const auto [first, added] = defined_by.emplace(defined, i);

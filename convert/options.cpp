@@ -14,6 +14,7 @@
 #include "c_source.h"
 #include "color_formats.h"
 #include "compression.h"
+#include "panel_formats.h"
 #include "picture_limits.h"
 #include "raw_rgb565.h"
 #include "whole_file.h"
@@ -217,11 +218,14 @@ std::uint64_t MemoryNamed(const std::string& text) {
 }
 
 // LVGL images: --color-format (--cf), --compress and --lvgl-version, which only the
-// LVGL targets take (a colour format other than rgb565 only they).
+// LVGL targets take (a colour format other than rgb565 only they, and raw files and C
+// headers); and --layout and --invert, which only the panel format mono takes.
 struct LvglOptionsGiven {
   std::string color_format;  // as given, for the messages
   bool compress = false;
   bool version = false;
+  bool layout = false;
+  bool invert = false;
 };
 
 std::string LvglTargets() {
@@ -234,10 +238,23 @@ bool TakeLvglOption(std::span<const char* const> args, std::size_t& i, std::stri
   std::optional<std::string> cf = OptionValue(args, i, arg, "--color-format");
   if (!cf) cf = OptionValue(args, i, arg, "--cf");
   if (cf) {
-    const std::optional<lvgl::ColorFormat> format = lvgl::ColorFormatNamed(LowerCase(*cf));
-    if (!format) throw UsageError("--color-format takes " + lvgl::ColorFormatNames() + ", not '" + *cf + "'");
-    settings.color_format = *format;
+    const std::optional<panel::PanelFormat> format = panel::PanelFormatNamed(LowerCase(*cf));
+    if (!format) throw UsageError("--color-format takes " + panel::PanelFormatNames() + ", not '" + *cf + "'");
+    settings.panel.format = *format;
+    settings.color_format = panel::InfoOf(*format).lvgl.value_or(lvgl::ColorFormat::rgb565);
     given.color_format = *cf;
+    return true;
+  }
+  if (auto layout = OptionValue(args, i, arg, "--layout")) {
+    const std::optional<panel::MonoLayout> named = panel::MonoLayoutNamed(LowerCase(*layout));
+    if (!named) throw UsageError("--layout takes rows, rows-lsb or pages, not '" + *layout + "'");
+    settings.panel.layout = *named;
+    given.layout = true;
+    return true;
+  }
+  if (arg == "--invert") {
+    settings.panel.invert = true;
+    given.invert = true;
     return true;
   }
   if (auto compress = OptionValue(args, i, arg, "--compress")) {
@@ -256,14 +273,25 @@ bool TakeLvglOption(std::span<const char* const> args, std::size_t& i, std::stri
   return false;
 }
 
+std::string PanelTargets() {
+  return Listed(NamesWhere([](const FileFormat& f) { return TakesPanelFormat(f); }, "--to "), ", ", " and ");
+}
+
 // Refuses the LVGL options that the target does not take, before any file is read.
 void CheckLvglOptions(const Conversion& conversion, const LvglOptionsGiven& given) {
   const FormatSettings& settings = conversion.settings;
   const FileFormat& to = *conversion.to;
-  if (!to.lvgl) {
-    if (settings.color_format != lvgl::ColorFormat::rgb565) {
-      throw UsageError("--color-format " + given.color_format + " is only for " + LvglTargets());
+  if (settings.panel.format != panel::PanelFormat::rgb565) {
+    if (!TakesPanelFormat(to) && !panel::InfoOf(settings.panel.format).lvgl) {
+      throw UsageError("--color-format " + given.color_format + " is only for " + PanelTargets());
     }
+    if (!to.lvgl && !TakesPanelFormat(to)) {
+      const std::string targets = Listed(
+          NamesWhere([](const FileFormat& f) { return TakesPanelFormat(f) || f.lvgl; }, "--to "), ", ", " and ");
+      throw UsageError("--color-format " + given.color_format + " is only for " + targets);
+    }
+  }
+  if (!to.lvgl) {
     if (given.compress) throw UsageError("--compress is only for " + LvglTargets());
   }
   if (settings.lvgl_version == lvgl::LvglVersion::v8) {
@@ -393,6 +421,14 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   }
   if (fit_given && !conversion.geometry.resize) throw UsageError("--fit is only for --resize");
   CheckLvglOptions(conversion, lvgl_given);
+  // The panel formats' own options; a byte order that a raw source takes is its own.
+  const bool panel_target = TakesPanelFormat(*conversion.to);
+  const std::string panel_refusal = panel::Refusal(
+      conversion.settings.panel,
+      {lvgl_given.layout, lvgl_given.invert, panel_target && conversion.settings.dither,
+       panel_target && byte_order_given && (conversion.from == nullptr || !conversion.from->byte_order)},
+      PanelTargets());
+  if (!panel_refusal.empty()) throw UsageError(panel_refusal);
   if (conversion.settings.dither && conversion.to->lvgl && !DitheredColorFormat(conversion.settings.color_format)) {
     throw UsageError("--dither is for the colour formats rgb565, rgb565a8 and i1 to i8, not --color-format " +
                      lvgl_given.color_format);
@@ -432,6 +468,8 @@ std::string ConverterHelpText() {
          "files (--to bmp), as the window's \"Save All\" buttons do; and pictures to the\n"
          "forms firmware takes: raw RGB565 words (--to rgb565, \".raw\") or a C header\n"
          "(--to c, \".h\"), at the picture's full size; and 8-bit RGB PNG files (--to png).\n"
+         "Raw files (--to raw, \".raw\") and C headers hold any colour format that --cf\n"
+         "names; --to rgb565 is --to raw --cf rgb565.\n"
          "LVGL images: a C source declaring an LVGL image (--to lvgl, \".c\") or LVGL 9's\n"
          "binary image (--to lvgl-bin, \".bin\", read back with --from lvgl-bin).\n"
          "\n"
@@ -461,10 +499,11 @@ std::string ConverterHelpText() {
          "      --byte-order little|big\n"
          "                         of raw RGB565 files and C headers (default little; big\n"
          "                         puts each word's high byte first, as SPI displays\n"
-         "                         take it)\n" +
+         "                         take it; also --cf bgr565)\n" +
          OptionLines("      --dither",
                      "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
-                         DitherFormats() + "; and LVGL images of rgb565, rgb565a8, and over the palette of i1 to i8)") +
+                         DitherFormats() + "; and LVGL images of rgb565, rgb565a8, and over the palette of i1 to i8; "
+                         "--cf bgr565, rgb332 and mono of --to raw and --to c)") +
          OptionLines("      --crop X,Y,W,H", "keep the W x H pixels whose top-left corner is X,Y") +
          "      --rotate 90|180|270\n" + OptionLines("", "turn the picture clockwise") +
          OptionLines("      --flip h|v", "mirror it left to right (h) or top to bottom (v)") +
@@ -478,8 +517,19 @@ std::string ConverterHelpText() {
                      "camera's EXIF orientation says") +
          "      --color-format CF, --cf CF\n" +
          OptionLines("",
-                     "the colour format of LVGL images (" + LvglTargets() + "): " + lvgl::ColorFormatNames() +
-                         " (default rgb565)") +
+                     "the colour format of LVGL images (" + LvglTargets() + "), raw files and C headers (" +
+                         PanelTargets() + "): " + lvgl::ColorFormatNames() + " (default rgb565); and for " +
+                         PanelTargets() + " also " + panel::NonLvglFormatNames() +
+                         " (mono: 1 bit a pixel, 1 for a light one, grey 128 or more, or dithered to black "
+                         "and white with --dither; transparent pixels over --background). An indexed "
+                         "format (i1 to i8) writes its palette, then the indices") +
+         "      --layout rows|rows-lsb|pages\n" +
+         OptionLines("",
+                     "how mono lays its bits: rows from the top, each from a byte's most significant bit "
+                     "and padded to a byte (default; Adafruit GFX drawBitmap), the same from the least "
+                     "significant bit (XBM, u8g2), or pages of 8 rows, a byte a column, the top row in "
+                     "the least significant bit (SSD1306, SH1106)") +
+         OptionLines("      --invert", "mono: 1 for a dark pixel instead of a light one") +
          "      --compress none|rle|lz4\n"
          "                         compress an LVGL image's data (default none)\n"
          "      --lvgl-version 8|9 the LVGL version of --to lvgl's image (default 9)\n" +
@@ -522,6 +572,7 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"
          "  kelvane-convert --to png logo.ani                             # logo.png\n"
          "  kelvane-convert --to rgb565 --rotate 90 --resize 240x320 photo.jpg\n"
+         "  kelvane-convert --to c --cf mono --layout pages --resize 128x64 logo.png\n"
          "  kelvane-convert --to lvgl --cf rgb565a8 icon.png              # icon.c\n"
          "  kelvane-convert --to lvgl-bin --compress lz4 photo.jpg        # photo.bin\n";
 }

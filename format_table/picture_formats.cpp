@@ -22,6 +22,8 @@
 #include "jpeg_reader.h"
 #include "lvgl_error.h"
 #include "lvgl_writer.h"
+#include "panel_c_array.h"
+#include "panel_packing.h"
 #include "picture_bytes.h"
 #include "picture_file_error.h"
 #include "picture_format_error.h"
@@ -94,16 +96,50 @@ void WriteBmp(const FullPicture& picture, const std::string& path, const FormatS
   WriteBmpPicture(picture, path);
 }
 
+// A raw file's or a C header's bytes in a panel colour format other than RGB565 (whose
+// words the stages make), packed from the picture with its opacity.
+std::vector<std::uint8_t> PanelBytes(const RgbaPicture& picture, const FormatSettings& settings, bool c_header) {
+  panel::PanelPackOptions pack;
+  pack.panel = settings.panel;
+  const TColor b = settings.background;
+  pack.background = {RedOf(b), GreenOf(b), BlueOf(b), 255};
+  pack.dither = settings.dither;
+  const panel::PanelImage image = panel::PackPanel(picture, pack);
+  const bool big = settings.order == ByteOrder::Big;
+  if (!c_header) return panel::RawBytes(image, big);
+  const std::string text =
+      panel::CArrayText(image, {settings.c_name, settings.c_attribute, big, settings.panel.layout, settings.panel.invert});
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+void WritePanelFile(const FullPicture& picture, const std::string& path, FormatSettings settings, bool c_header) {
+  if (settings.c_name.empty()) settings.c_name = CArrayName(path);
+  RgbaPicture rgba;
+  rgba.width = picture.width;
+  rgba.height = picture.height;
+  for (const TColor c : picture.pixels) rgba.pixels.push_back({RedOf(c), GreenOf(c), BlueOf(c), 255});
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = PanelBytes(rgba, settings, c_header);
+  } catch (const lvgl::LvglError& e) {
+    throw PictureFileError(PictureFileError::Action::Write, path, e.what());
+  }
+  ByteOutputFile out(path);
+  out.Write(bytes);
+  out.Finish();
+}
+
 // Raw RGB565: no mark and no size; read only when named, with the width given.
 SourcePicture ReadRaw(const std::string& path, const FormatSettings& settings) {
   return {ColorsOf(ReadRawRgb565(path, settings.width, settings.order)), false};
 }
 void WriteRaw(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  if (settings.panel.format != panel::PanelFormat::rgb565) return WritePanelFile(picture, path, settings, false);
   WriteRawRgb565(WordsOf(picture, settings), path, settings.order);
 }
 
 // C header: written only.
 void WriteC(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
+  if (settings.panel.format != panel::PanelFormat::rgb565) return WritePanelFile(picture, path, settings, true);
   const std::string name = settings.c_name.empty() ? CArrayName(path) : settings.c_name;
   WriteCHeader(WordsOf(picture, settings), path, settings.order, name, settings.c_attribute);
 }
@@ -133,10 +169,16 @@ std::unique_ptr<RowWriter> BmpFileWriter(const FormatSettings&, RowBuffers& buff
 std::unique_ptr<RowReader> RawFileRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
   return RawRows(path, settings.width, settings.order, PartRow::Refused, buffers);
 }
+// The writers of raw files and C headers in the other panel colour formats.
+std::unique_ptr<RowWriter> PanelWriter(const FormatSettings& settings, bool c_header) {
+  return HeldRgbaWriter([settings, c_header](const RgbaPicture& picture) { return PanelBytes(picture, settings, c_header); });
+}
 std::unique_ptr<RowWriter> RawWriter(const FormatSettings& settings, RowBuffers& buffers) {
+  if (settings.panel.format != panel::PanelFormat::rgb565) return PanelWriter(settings, false);
   return WordsWriter(settings.order, buffers);
 }
 std::unique_ptr<RowWriter> CWriter(const FormatSettings& settings, RowBuffers&) {
+  if (settings.panel.format != panel::PanelFormat::rgb565) return PanelWriter(settings, true);
   return HeldWordsWriter([settings](const Rgb565Picture& words, const std::string& path) {
     const std::string name = settings.c_name.empty() ? CArrayName(path) : settings.c_name;
     WriteCHeader(words, path, settings.order, name, settings.c_attribute);
@@ -243,6 +285,7 @@ constexpr std::array kFormats = {
     FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni,     AniRows,      AniWindowRows, 0,         AniWriter,     kCorner, false},
     FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp,     BmpFileRows,  BmpStoreRows, kCorner,    BmpFileWriter, 0, false},
     FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw,     RawFileRows,  nullptr,      0,          RawWriter,     0, false},
+    FileFormat{FormatId::Raw,     "raw",    ".raw",  "*.raw",        nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteRaw,     nullptr,      nullptr,      0,          RawWriter,     0, false},
     FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC,       nullptr,      nullptr,      0,          CWriter,       0, false},
     FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile, PngFileRows,  nullptr,      0,          PngWriter,     0, false},
     FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr,      JpegFileRows, nullptr,      0,          nullptr,       0, false},
@@ -259,6 +302,12 @@ std::span<const FileFormat> FileFormats() { return kFormats; }
 
 const FileFormat& FormatOf(FormatId id) {
   return *std::find_if(kFormats.begin(), kFormats.end(), [id](const FileFormat& f) { return f.id == id; });
+}
+
+bool TakesPanelFormat(const FileFormat& format) { return format.id == FormatId::Raw || format.id == FormatId::CHeader; }
+
+bool PacksPixels(const FileFormat& target, const FormatSettings& settings) {
+  return target.lvgl || (TakesPanelFormat(target) && settings.panel.format != panel::PanelFormat::rgb565);
 }
 
 const FileFormat* FormatNamed(std::string_view name) {

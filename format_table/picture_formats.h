@@ -18,13 +18,14 @@
 #include "c_source.h"
 #include "color.h"
 #include "full_picture.h"
+#include "panel_formats.h"
 #include "rgb565_picture.h"
 #include "row_writers.h"
 #include "rows.h"
 
 namespace kelvane {
 
-enum class FormatId { Ani, Bmp, Rgb565, CHeader, Png, Jpeg, Gif, Webp, Lvgl, LvglBin };
+enum class FormatId { Ani, Bmp, Rgb565, CHeader, Png, Jpeg, Gif, Webp, Lvgl, LvglBin, Raw };
 
 // What the converter's options say about reading and writing the formats without a
 // size or a byte order of their own.
@@ -40,6 +41,9 @@ struct FormatSettings {
   lvgl::ColorFormat color_format = lvgl::ColorFormat::rgb565;
   lvgl::Compression compression = lvgl::Compression::none;
   lvgl::LvglVersion lvgl_version = lvgl::LvglVersion::v9;
+  // Raw files and C headers: the colour format (--color-format) and, for mono, the
+  // layout (--layout) and --invert. rgb565 is what --to rgb565 writes.
+  panel::PanelSettings panel = {};
   // The rows keep the source's alpha for a writer that takes it (LVGL images) where a
   // reader would otherwise lay it over the background itself (BMP).
   bool keep_alpha = false;
@@ -107,6 +111,15 @@ const FileFormat& FormatOf(FormatId id);
 
 // The format the converter calls name ("ani", "bmp", "rgb565", "c"), or nullptr.
 const FileFormat* FormatNamed(std::string_view name);
+
+// True for the formats written in any of the panel colour formats (--color-format):
+// raw files and C headers.
+bool TakesPanelFormat(const FileFormat& format);
+
+// True when the target's writer takes the rows with their opacity and packs the picture
+// itself, alpha over the background included: LVGL images, and raw files and C headers
+// in a colour format other than RGB565 (whose words stream through the stages).
+bool PacksPixels(const FileFormat& target, const FormatSettings& settings);
 
 // The window's format whose extension path has, in any letter case, or nullptr: the
 // window loads a file by its extension alone.

@@ -88,7 +88,7 @@ Image PackImage(const RgbaPicture& picture, const PackOptions& options) {
   const ColorFormat format = options.format;
   const std::int64_t stride = RowBytes(format, picture.width);
   if (picture.width <= 0 || picture.height <= 0) throw LvglError("the picture has no pixels");
-  if (picture.width > kMaxSide || picture.height > kMaxSide || stride > kMaxStride) {
+  if (!options.any_size && (picture.width > kMaxSide || picture.height > kMaxSide || stride > kMaxStride)) {
     throw LvglError("a picture of " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                     " pixels is larger than an LVGL image in " + InfoOf(format).name + " holds (65535 x 65535 pixels, " +
                     "rows of 65535 bytes)");

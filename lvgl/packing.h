@@ -17,6 +17,8 @@ struct PackOptions {
   // rgb565 and rgb565a8: Floyd-Steinberg error diffusion to RGB565 instead of cutting
   // off the low bits; indexed formats: error diffusion over the palette.
   bool dither = false;
+  // Raw files and C arrays, which have no header of 16-bit sizes: no limit but memory's.
+  bool any_size = false;
 };
 
 // LVGL 9's header holds the width, height and stride in 16 bits each.
@@ -33,7 +35,8 @@ inline constexpr int kMaxStride = 65535;
 // - a8: the alpha;
 // - i1, i2, i4, i8: PaletteFor's palette, then the indices from the most significant bit.
 // Alpha over the background: out = (c * a + b * (255 - a) + 127) / 255 per channel.
-// Throws LvglError for an empty picture or one larger than kMaxSide or kMaxStride allow.
+// Throws LvglError for an empty picture or, unless options.any_size, one larger than
+// kMaxSide or kMaxStride allow.
 Image PackImage(const RgbaPicture& picture, const PackOptions& options);
 
 // The grey level of l8, by the rule of LVGL's converter: the sRGB channels made

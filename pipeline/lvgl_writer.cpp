@@ -16,9 +16,10 @@ Rgba8 Opaque(TColor color) {
   return {std::uint8_t(color & 0xFF), std::uint8_t(color >> 8 & 0xFF), std::uint8_t(color >> 16 & 0xFF), 255};
 }
 
-class LvglImageWriter : public RowWriter {
+class HeldRgba : public RowWriter {
  public:
-  explicit LvglImageWriter(LvglTarget target) : target_(std::move(target)) {}
+  explicit HeldRgba(std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of)
+      : bytes_of_(std::move(bytes_of)) {}
 
   Wanted Start(int width, int height) override {
     picture_.width = width;
@@ -41,26 +42,30 @@ class LvglImageWriter : public RowWriter {
   }
 
   void Finish() override {
-    std::vector<std::uint8_t> bytes;
-    const lvgl::Image image = lvgl::PackImage(picture_, target_.pack);
-    if (target_.c_source) {
-      const std::string text = lvgl::CSource(image, target_.compression, target_.name, target_.version);
-      bytes.assign(text.begin(), text.end());
-    } else {
-      bytes = lvgl::BinFile(image, target_.compression);
-    }
+    const std::vector<std::uint8_t> bytes = bytes_of_(picture_);
     picture_ = RgbaPicture();
     out_->Append(bytes, kDiskFullText);
   }
 
  private:
-  LvglTarget target_;
+  std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of_;
   RgbaPicture picture_;
   std::vector<TColor> colors_;
 };
 
 }  // namespace
 
-std::unique_ptr<RowWriter> LvglWriter(LvglTarget target) { return std::make_unique<LvglImageWriter>(std::move(target)); }
+std::unique_ptr<RowWriter> HeldRgbaWriter(std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of) {
+  return std::make_unique<HeldRgba>(std::move(bytes_of));
+}
+
+std::unique_ptr<RowWriter> LvglWriter(LvglTarget target) {
+  return HeldRgbaWriter([target = std::move(target)](const RgbaPicture& picture) {
+    const lvgl::Image image = lvgl::PackImage(picture, target.pack);
+    if (!target.c_source) return lvgl::BinFile(image, target.compression);
+    const std::string text = lvgl::CSource(image, target.compression, target.name, target.version);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  });
+}
 
 }  // namespace kelvane

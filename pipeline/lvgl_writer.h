@@ -3,8 +3,11 @@
 // then packed into one of LVGL's colour formats and written as a C source or as a binary
 // image.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bin_file.h"
 #include "c_source.h"
@@ -30,5 +33,10 @@ struct LvglTarget {
 // that the format or LVGL version cannot hold throws lvgl::LvglError, the reason alone,
 // before a byte is written.
 std::unique_ptr<RowWriter> LvglWriter(LvglTarget target);
+
+// The same for any format that packs a whole picture itself (raw files and C headers of
+// the panel colour formats): holds the rows as pixels with their opacity, then appends
+// the bytes that bytes_of makes of the picture at the end.
+std::unique_ptr<RowWriter> HeldRgbaWriter(std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of);
 
 }  // namespace kelvane

@@ -749,7 +749,7 @@ std::vector<Row> Rows() {
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "png", "--dither", "pic.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --dither is for the RGB565 targets (ani, rgb565, c), not --to png", kTryHelp},
+       .err = {"kelvane-convert: --dither is for the RGB565 targets (ani, rgb565, raw, c), not --to png", kTryHelp},
        .after = {{"pic.png", std::nullopt}}},
       {.what = "corrupt_png_fails_as_its_file",
        .files = {{"bad.bmp", Bytes(kPng.begin(), kPng.begin() + 40)}, {"good.bmp", kBmp}},

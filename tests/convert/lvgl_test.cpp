@@ -299,8 +299,8 @@ TEST(ConvertLvgl, UsageErrors) {
   };
   const std::vector<Case> cases = {
       {{"--to", "lvgl", "--cf", "rgb666"},
-       "--color-format takes rgb565, rgb565a8, rgb888, argb8888, xrgb8888, l8, a8, i1, i2, i4, i8, not 'rgb666'"},
-      {{"--to", "png", "--color-format", "i4"}, "--color-format i4 is only for --to lvgl and --to lvgl-bin"},
+       "--color-format takes rgb565, rgb565a8, rgb888, argb8888, xrgb8888, l8, a8, i1, i2, i4, i8, bgr565, rgb332, mono, not 'rgb666'"},
+      {{"--to", "png", "--color-format", "i4"}, "--color-format i4 is only for --to raw, --to c, --to lvgl and --to lvgl-bin"},
       {{"--to", "c", "--compress", "rle"}, "--compress is only for --to lvgl and --to lvgl-bin"},
       {{"--to", "lvgl", "--compress", "zip"}, "--compress takes none, rle or lz4, not 'zip'"},
       {{"--to", "lvgl", "--lvgl-version", "7"}, "--lvgl-version takes 8 or 9, not '7'"},
