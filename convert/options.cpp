@@ -482,7 +482,7 @@ std::string ConverterHelpText() {
          "formats and byte orders in any letter case). An ANI file holds at most the\n"
          "top-left 255 x 255 pixels, as the window keeps them. A DIR converts the files in\n"
          "it whose extension is the source format's (\".bmp\" for --to ani, \".ani\" for\n"
-         "--to bmp, those of all formats read for --to rgb565, c or png, that of --from if\n"
+         "--to bmp, those of all formats read for the other targets, that of --from if\n"
          "given; any letter case) as the window lists them: hidden files (a leading dot)\n"
          "left out, in name order ignoring letter case, without going into subfolders.\n"
          "\n"
