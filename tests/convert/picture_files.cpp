@@ -50,20 +50,27 @@ Picture Truncated(const Picture& picture) {
 }
 
 std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags) {
-  const std::string program = "#include <stdio.h>\n"
-                              "#include \"" + name + ".h\"\n"
-                              "int main(void) {\n"
-                              "  if (sizeof " + name + " != (size_t)" + name + "_WIDTH * " + name + "_HEIGHT * 2) return 1;\n"
-                              "  return fwrite(" + name + ", 1, sizeof " + name + ", stdout) == sizeof " + name +
-                              " ? 0 : 1;\n"
-                              "}\n";
+  return CompiledArraysBytes(dir, name, {name}, "(size_t)" + name + "_WIDTH * " + name + "_HEIGHT * 2", "cc " + flags);
+}
+
+std::vector<std::uint8_t> CompiledArraysBytes(const std::string& dir, const std::string& header,
+                                              const std::vector<std::string>& arrays, const std::string& first_size,
+                                              const std::string& compiler) {
+  std::string program = "#include <stdio.h>\n"
+                        "#include \"" + header + ".h\"\n"
+                        "int main(void) {\n"
+                        "  if (sizeof " + arrays.at(0) + " != " + first_size + ") return 1;\n";
+  for (const std::string& array : arrays) {
+    program += "  if (fwrite(" + array + ", 1, sizeof " + array + ", stdout) != sizeof " + array + ") return 1;\n";
+  }
+  program += "  return 0;\n}\n";
   const std::string source = dir + "/dump.c";
   const std::string binary = dir + "/dump";
   const std::string output = dir + "/dump.out";
   WriteBytes(source, Bytes(program.begin(), program.end()));
-  const std::string log = RunCompiler("cc " + flags + " -I" + dir + " -o " + binary + " " + source, dir + "/compile.log");
-  if (!log.empty()) throw std::runtime_error("the program that prints " + name + " does not build:\n" + log);
-  if (std::system((binary + " >" + output).c_str()) != 0) throw std::runtime_error("the program that prints " + name + " failed");
+  const std::string log = RunCompiler(compiler + " -I" + dir + " -o " + binary + " " + source, dir + "/compile.log");
+  if (!log.empty()) throw std::runtime_error("the program that prints " + header + " does not build:\n" + log);
+  if (std::system((binary + " >" + output).c_str()) != 0) throw std::runtime_error("the program that prints " + header + " failed");
   return ReadBytes(output);
 }
 

@@ -43,4 +43,11 @@ Picture Truncated(const Picture& picture);
 // std::runtime_error with the compiler's log when it does not build, or when it fails.
 std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags);
 
+// The same for any header HEADER.h in dir, built with compiler (its command and flags:
+// "c++ -x c++ -std=c++17 -Werror"): prints the bytes of each of arrays in turn, checking
+// first that the first one's size is first_size, a C expression.
+std::vector<std::uint8_t> CompiledArraysBytes(const std::string& dir, const std::string& header,
+                                              const std::vector<std::string>& arrays, const std::string& first_size,
+                                              const std::string& compiler);
+
 }  // namespace kelvane::test
