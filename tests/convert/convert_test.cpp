@@ -591,7 +591,7 @@ std::vector<Row> Rows() {
       {.what = "to_lists_every_writer",
        .args = {"--to", "gif", "pic.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, c, png, lvgl, lvgl-bin, not 'gif'", kTryHelp}},
+       .err = {"kelvane-convert: --to takes ani, bmp, rgb565, raw, c, png, lvgl, lvgl-bin, not 'gif'", kTryHelp}},
 
       // A source for the firmware formats is what its first bytes say, whatever its name;
       // for --to ani and --to bmp it stays what it always was.

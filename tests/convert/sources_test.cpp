@@ -247,7 +247,7 @@ TEST(ConvertOptions, NamesInAnyLetterCase) {
   }
   const RunResult gif = RunConvert("/", {"--to", "GIF", "pic.bmp"});
   EXPECT_EQ(gif.status, 2);
-  EXPECT_TRUE(gif.err.starts_with("kelvane-convert: --to takes ani, bmp, rgb565, c, png, lvgl, lvgl-bin, not 'GIF'\n")) << gif.err;
+  EXPECT_TRUE(gif.err.starts_with("kelvane-convert: --to takes ani, bmp, rgb565, raw, c, png, lvgl, lvgl-bin, not 'GIF'\n")) << gif.err;
 }
 
 // A missing source fails as such also where its output would have been itself, which a

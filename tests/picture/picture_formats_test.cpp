@@ -33,14 +33,15 @@ TEST(PictureFormatsTest, NamesAndExtensions) {
     // Each row is the one its name and its id find: no name or id is given twice.
     EXPECT_EQ(FormatNamed(format.name), &format);
     EXPECT_EQ(&FormatOf(format.id), &format);
-    // A written file's extension tells its format: a dot, lower case, one per format.
+    // A written file's extension tells its format: a dot, lower case, one per format;
+    // but raw files of every colour format share the ".raw" of raw RGB565 files.
     ASSERT_GE(format.extension.size(), 2u);
     EXPECT_EQ(format.extension[0], '.');
     EXPECT_EQ(format.extension.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string_view::npos);
-    EXPECT_TRUE(extensions.insert(format.extension).second);
+    if (format.id != FormatId::Raw) EXPECT_TRUE(extensions.insert(format.extension).second);
   }
   // Names are matched exactly: another case, an extension or nothing names no format.
-  for (const char* name : {"ANI", "raw", "jpg", ""}) EXPECT_EQ(FormatNamed(name), nullptr) << name;
+  for (const char* name : {"ANI", "RAW", "jpg", "bin", ""}) EXPECT_EQ(FormatNamed(name), nullptr) << name;
 }
 
 // The window loads by the extension alone, and only its two formats.
