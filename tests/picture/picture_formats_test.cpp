@@ -38,7 +38,9 @@ TEST(PictureFormatsTest, NamesAndExtensions) {
     ASSERT_GE(format.extension.size(), 2u);
     EXPECT_EQ(format.extension[0], '.');
     EXPECT_EQ(format.extension.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string_view::npos);
-    if (format.id != FormatId::Raw) EXPECT_TRUE(extensions.insert(format.extension).second);
+    if (format.id != FormatId::Raw) {
+      EXPECT_TRUE(extensions.insert(format.extension).second);
+    }
   }
   // Names are matched exactly: another case, an extension or nothing names no format.
   for (const char* name : {"ANI", "RAW", "jpg", "bin", ""}) EXPECT_EQ(FormatNamed(name), nullptr) << name;
