@@ -49,9 +49,10 @@ Picture Truncated(const Picture& picture) {
   return p;
 }
 
-std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags) {
+std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags,
+                                             const std::string& header) {
   const std::string program = "#include <stdio.h>\n"
-                              "#include \"" + name + ".h\"\n"
+                              "#include \"" + (header.empty() ? name + ".h" : header) + "\"\n"
                               "int main(void) {\n"
                               "  if (sizeof " + name + " != (size_t)" + name + "_WIDTH * " + name + "_HEIGHT * 2) return 1;\n"
                               "  return fwrite(" + name + ", 1, sizeof " + name + ", stdout) == sizeof " + name +
