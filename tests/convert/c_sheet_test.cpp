@@ -51,25 +51,30 @@ int main(void) {
 }
 )";
 
-// Three pictures of three sizes, from a BMP, a PNG written by this program and a raw
-// file read with --from: each array holds what the picture's raw output holds, in either
-// byte order and with an attribute, and the table lists them in the order given.
+// Three pictures of three sizes: each array holds what the picture's raw output holds, in
+// either byte order, with an attribute and through the geometry's steps, and the table
+// lists them in the order given; C99 and C++11 compilers take it without a warning.
 TEST(ConvertCSheet, OneHeaderHoldsEveryPicture) {
   TempDir dir;
   WriteBytes(dir / "a.bmp", Bmp24(Gradient(5, 3)));
   WriteBytes(dir / "b.bmp", Bmp24(Gradient(1, 7)));
-  WriteBytes(dir / "c.bmp", Bmp24(Gradient(12, 2)));
+  // Its array is more text than one piece of the writer.
+  WriteBytes(dir / "c.bmp", Bmp24(Gradient(120, 80)));
   const struct {
     std::vector<std::string> options;
+    std::vector<std::string> raw_options;  // the same pictures' raw output
     std::string flags;
+    std::string walked;
   } cases[] = {
-      {{}, "-std=c99 -pedantic -Wall -Wextra -Werror"},
-      {{"--byte-order", "big", "--c-attribute", "PROGMEM"}, "-std=c99 -pedantic -Wall -Wextra -Werror -DPROGMEM="},
+      {{}, {}, "-std=c99 -pedantic -Wall -Wextra -Werror", "a 5 x 3 same\nb 1 x 7 same\nc 120 x 80 same\n3\n"},
+      {{"--byte-order", "big", "--c-attribute", "PROGMEM"}, {"--byte-order", "big"},
+       "-std=c99 -pedantic -Wall -Wextra -Werror -DPROGMEM=", "a 5 x 3 same\nb 1 x 7 same\nc 120 x 80 same\n3\n"},
+      // Each picture goes through the geometry's steps.
+      {{"--rotate", "90"}, {"--rotate", "90"}, "-std=c99 -pedantic -Wall -Wextra -Werror",
+       "a 3 x 5 same\nb 7 x 1 same\nc 80 x 120 same\n3\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
-    const std::vector<std::string> order =
-        c.options.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--byte-order", "big"};
     std::vector<std::string> args = {"--to", "c", "-o", "icons.h"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {"a.bmp", "b.bmp", "c.bmp"});
@@ -84,15 +89,14 @@ TEST(ConvertCSheet, OneHeaderHoldsEveryPicture) {
     for (const std::string name : {"a", "b", "c"}) {
       SCOPED_TRACE(name);
       std::vector<std::string> raw = {"-q", "-f", "--to", "rgb565"};
-      raw.insert(raw.end(), order.begin(), order.end());
+      raw.insert(raw.end(), c.raw_options.begin(), c.raw_options.end());
       raw.push_back(name + ".bmp");
       ASSERT_EQ(RunConvert(dir.path(), raw).status, 0);
       EXPECT_EQ(CompiledArrayBytes(dir.path(), name, c.flags, "icons.h"), ReadBytes(dir / (name + ".raw")));
     }
-    const std::string walked = "a 5 x 3 same\nb 1 x 7 same\nc 12 x 2 same\n3\n";
-    EXPECT_EQ(BuildAndRun(dir.path(), kWalk, "cc " + c.flags), walked);
+    EXPECT_EQ(BuildAndRun(dir.path(), kWalk, "cc " + c.flags), c.walked);
     EXPECT_EQ(BuildAndRun(dir.path(), kWalk, "c++ -x c++ -std=c++11 -pedantic -Wall -Wextra -Werror -DPROGMEM="),
-              walked);
+              c.walked);
   }
 }
 
