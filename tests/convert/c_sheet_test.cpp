@@ -223,6 +223,26 @@ TEST(ConvertCSheet, AFailingSourceLeavesNoHeader) {
   }
 }
 
+// A header that cannot be written whole (ulimit -f) fails under the source whose array
+// went past the limit, and leaves the old header as it was.
+TEST(ConvertCSheet, AFullDiskLeavesTheOldHeader) {
+  TempDir dir;
+  WriteBytes(dir / "a.bmp", Bmp24(Gradient(4, 4)));
+  WriteBytes(dir / "c.bmp", Bmp24(Gradient(8, 8)));
+  ASSERT_EQ(RunConvert(dir.path(), {"-q", "--to", "c", "-o", "icons.h", "a.bmp", "./c.bmp"}).status, 0);
+  const Bytes before = ReadBytes(dir / "icons.h");
+  WriteBytes(dir / "c.bmp", Bmp24(Gradient(160, 80)));  // some 100 KB of text
+  const RunResult run = RunConvert(dir.path(), {"--to", "c", "-o", "icons.h", "a.bmp", "./c.bmp"},
+                                   {.max_file_bytes = 80 * 1024});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvane-convert: ./c.bmp: cannot write icons.h: File too large\n"
+                     "kelvane-convert: icons.h: not written\n");
+  EXPECT_EQ(ReadBytes(dir / "icons.h"), before);
+  EXPECT_EQ(Staged(dir.path()), std::vector<std::string>{});
+}
+
 // The header replaces a header this program wrote, of one picture or several, but a
 // header or a picture of anyone else only with --force.
 TEST(ConvertCSheet, ReplacesOnlyWhatItMayReplace) {
