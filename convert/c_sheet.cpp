@@ -8,6 +8,7 @@
 #include "batch.h"
 #include "c_header.h"
 #include "c_header_set.h"
+#include "color_formats.h"
 #include "conversion.h"
 #include "errors.h"
 #include "file_names.h"
@@ -79,6 +80,12 @@ CSheet CollectCSheet(const Options& options) {
   CSheet sheet;
   sheet.target = options.output;
   sheet.name = !options.c_name.empty() ? options.c_name : CArrayName(options.output);
+  // The arrays are RGB565 words: a header of another colour format's arrays would need
+  // their own writer, and is refused rather than written as words.
+  if (options.conversion.settings.color_format != lvgl::ColorFormat::rgb565) {
+    throw UsageError("--color-format " + std::string(lvgl::InfoOf(options.conversion.settings.color_format).name) +
+                     " is not for one header of several input FILEs, whose arrays are rgb565");
+  }
   if (HidesStandardHeader(sheet.target)) {
     throw UsageError("-o " + QuoteName(sheet.target) + " would hide the standard header <" +
                      ExtractFileName(sheet.target) + ">; name the header otherwise");
