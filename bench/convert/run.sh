@@ -342,6 +342,7 @@ print(f"\n{count} PNG files, 320 x 240, to --to rgb565 --resize 240x320: median 
 print(f"{'tool':16} {'median s':>9} {'x pillow':>9} {'peak RSS MiB':>13} {'cpu s':>6}")
 for k in tools:
     print(f"{k:16} {t[k]:9.3f} {t[k]/t['pillow-resize']:9.2f} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
-print(f"pillow / default {t['pillow-resize']/t['resize']:.2f}, pillow / -j 1 {t['pillow-resize']/t['resize-j1']:.2f}")
+print(f"pillow / default {t['pillow-resize']/t['resize']:.2f}, pillow / -j 1 {t['pillow-resize']/t['resize-j1']:.2f}; "
+      f"processor time pillow / -j 1 {cpu['pillow-resize']/cpu['resize-j1']:.2f}")
 PY
 fi
