@@ -51,7 +51,9 @@ std::string KeptFileKind(const std::string& path, bool lvgl_bin) {
   if (UpperCase(ExtractFileExt(path)) == ".H" && got > 0) {
     const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     const std::string_view first_line = text.substr(0, text.find('\n'));
-    if (!IsCHeaderFirstLine(first_line) && !IsCHeaderSetFirstLine(first_line)) return "a header that Kelvane did not write";
+    if (!IsCHeaderFirstLine(first_line) && !IsCHeaderSetFirstLine(first_line)) {
+      return "a header that Kelvane did not write";
+    }
   }
   // An LVGL image's C source as a header is: kept unless Kelvane wrote it.
   if (UpperCase(ExtractFileExt(path)) == ".C" && got > 0) {

@@ -137,13 +137,15 @@ TEST(ConvertCSheet, UsageErrors) {
        "icons_images.bmp would define icons_images, which the table of icons.h defines; rename it, or name the table "
        "otherwise with --name"},
       {{"--to", "c", "-o", "sheet.h", "--name", "a", "a_H.bmp", "b.bmp"},
-       "a_H.bmp would define a_H, which the table of sheet.h defines; rename it, or name the table otherwise with --name"},
+       "a_H.bmp would define a_H, which the table of sheet.h defines; rename it, or name the table otherwise with "
+       "--name"},
       {{"--to", "c", "-o", "icons.c", "a.bmp", "b.bmp"},
        "-o with several input FILEs names the header that holds them all, ending in .h, not 'icons.c'"},
       {{"--to", "c", "-o", "-", "a.bmp", "b.bmp"}, "-o names the output of one input FILE"},
       {{"--to", "rgb565", "-o", "all.h", "a.bmp", "b.bmp"}, "-o names the output of one input FILE"},
       {{"--to", "lvgl", "-o", "all.h", "a.bmp", "b.bmp"}, "-o names the output of one input FILE"},
-      {{"--to", "c", "-o", "icons.h", "a.bmp", "sub"}, "-o icons.h holds the pictures of the input FILEs, and sub is a folder"},
+      {{"--to", "c", "-o", "icons.h", "a.bmp", "sub"},
+       "-o icons.h holds the pictures of the input FILEs, and sub is a folder"},
       {{"--to", "c", "-o", "inc/stdint.h", "a.bmp", "b.bmp"},
        "-o inc/stdint.h would hide the standard header <stdint.h>; name the header otherwise"},
       {{"--to", "c", "-o", "b.bmp.h", "a.bmp", "b.bmp.h"}, "-o b.bmp.h is the input FILE b.bmp.h too"},
