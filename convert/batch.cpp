@@ -40,17 +40,8 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
     if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
     const Converted converted = ConvertJob(job, buffers, writer);
     return {Outcome::Kind::Converted, "", converted.cut_short, converted.warning};
-  } catch (const InvalidGraphic& e) {
-    // The window shows the message alone; here the reason follows it, so that the user
-    // learns what is wrong with the file.
-    return {Outcome::Kind::Failed, e.reason().empty() ? e.what() : std::string(e.what()) + ": " + e.reason()};
-  } catch (const FileError& e) {
-    // The line names the source already: a failure that names it too says its reason
-    // after that name. A write's failure names its target, never the source: an output
-    // that would be its own input is not written.
-    return {Outcome::Kind::Failed, e.file() == job.source ? e.reason() : e.what()};
-  } catch (const std::exception& e) {
-    return {Outcome::Kind::Failed, e.what()};
+  } catch (const std::exception&) {
+    return {Outcome::Kind::Failed, FailureMessage(job.source)};
   }
 }
 
@@ -154,6 +145,23 @@ class Workers {
 };
 
 }  // namespace
+
+std::string FailureMessage(const std::string& source) {
+  try {
+    throw;
+  } catch (const InvalidGraphic& e) {
+    // The window shows the message alone; here the reason follows it, so that the user
+    // learns what is wrong with the file.
+    return e.reason().empty() ? e.what() : std::string(e.what()) + ": " + e.reason();
+  } catch (const FileError& e) {
+    // The line names the source already: a failure that names it too says its reason
+    // after that name. A write's failure names its target, never the source: an output
+    // that would be its own input is not written.
+    return e.file() == source ? e.reason() : e.what();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
 
 int WorkersFor(const std::vector<Job>& jobs, const Options& options) {
   return int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(options.jobs), jobs.size())));

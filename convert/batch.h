@@ -2,6 +2,7 @@
 // Converting the jobs of a run, by one worker or several side by side, reporting each in
 // the order of the jobs.
 
+#include <string>
 #include <vector>
 
 #include "jobs.h"
@@ -15,6 +16,10 @@ namespace kelvane {
 // out in the jobs' order, whichever worker finishes first. Returns true when no job
 // failed. InstallInterruptCleanup must have been told of as many workers.
 bool RunBatch(const std::vector<Job>& jobs, const Options& options);
+
+// The failure being handled, an exception thrown while source was converted, as the
+// message of source's line. Called inside a catch block.
+std::string FailureMessage(const std::string& source);
 
 // How many workers RunBatch uses for jobs.
 int WorkersFor(const std::vector<Job>& jobs, const Options& options);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,14 @@ void CheckSourceExists(const std::string& source) {
 }
 
 Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
+  const std::unique_ptr<RowWriter> written = job.conversion.to->row_writer(job.conversion.settings, buffers);
+  return ConvertRows(job, buffers, *written, [&](const std::function<void(OutputFile&)>& give) {
+    writer.Stream(job.target, give);
+  });
+}
+
+Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& written,
+                      const std::function<void(const std::function<void(OutputFile&)>&)>& output) {
   CheckSourceExists(job.source);
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
@@ -89,10 +98,9 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
   read_settings.keep_alpha = packs_pixels;
   const std::unique_ptr<RowReader> reader =
       as_window ? source.store_rows(job.source, buffers) : source.rows(job.source, read_settings, buffers);
-  const std::unique_ptr<RowWriter> written = target.row_writer(settings, buffers);
 
   // The stages, from the writer back to the reader.
-  RowSink* chain = written.get();
+  RowSink* chain = &written;
   std::optional<Rgb565Packing> packing;
   std::optional<DitherStage> dither;
   if (target.rgb565 && !packs_pixels) chain = settings.dither ? static_cast<RowSink*>(&dither.emplace(*chain)) : &packing.emplace(*chain);
@@ -120,8 +128,8 @@ Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& w
 
   const Wanted wanted = reader->Open(first);
   RefuseEmpty(job, wanted.width, wanted.height);
-  writer.Stream(job.target, [&](OutputFile& out) {
-    written->Attach(out);
+  output([&](OutputFile& out) {
+    written.Attach(out);
     reader->Give(first);
     try {
       first.Finish();

@@ -2,6 +2,7 @@
 // Converting one job by the formats of the run: which format its source is read as,
 // through one pipeline of rows from its reader to its writer.
 
+#include <functional>
 #include <string>
 
 #include "convert_file.h"
@@ -39,5 +40,11 @@ void CheckSourceExists(const std::string& source);
 // not written (RefuseEmpty). Throws the reader's failure, or Error "cannot write TARGET:
 // CAUSE".
 Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer);
+
+// The same route into written, a writer of job's target format or one that takes the
+// same rows: the source is opened and its picture refused when empty, then output is
+// called with the step that gives the rows to written in the file output hands it.
+Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& written,
+                      const std::function<void(const std::function<void(OutputFile&)>&)>& output);
 
 }  // namespace kelvane

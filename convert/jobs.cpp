@@ -39,6 +39,8 @@ constexpr std::string_view kStandardHeaders[] = {
     "utime.h", "utmpx.h", "wordexp.h",
 };
 
+}  // namespace
+
 bool HidesStandardHeader(const std::string& target) {
   std::string name = ExtractFileName(target);
   for (char& c : name) {
@@ -46,6 +48,8 @@ bool HidesStandardHeader(const std::string& target) {
   }
   return std::find(std::begin(kStandardHeaders), std::end(kStandardHeaders), name) != std::end(kStandardHeaders);
 }
+
+namespace {
 
 // Gives each --to c job the name of its array (each --to lvgl job that of its image),
 // and fails the jobs whose header would

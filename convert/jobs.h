@@ -18,6 +18,11 @@ struct Job {
   Conversion conversion = {};  // the run's formats and settings
 };
 
+// True when a header named target would hide a standard header of C, C++ or POSIX
+// ("stdint.h", "String.h") from a source that includes it, were its folder on the
+// include path.
+bool HidesStandardHeader(const std::string& target);
+
 // Expands the inputs into jobs. A folder that cannot be listed becomes one job carrying
 // its failure. Throws UsageError when -o is given a folder.
 std::vector<Job> CollectJobs(const Options& options);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "batch.h"
+#include "c_sheet.h"
 #include "errors.h"
 #include "jobs.h"
 #include "options.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   using namespace kelvane;
   ConverterCommand command;
   std::vector<Job> jobs;
+  CSheet sheet;
   try {
     command = ParseConverterArguments(std::span<const char* const>(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0)));
     if (command.action == Action::ShowHelp) {
@@ -54,9 +56,19 @@ int main(int argc, char** argv) {
       std::fputs(ConverterVersionText().c_str(), stdout);
       return kAllConverted;
     }
-    jobs = CollectJobs(command.options);
+    if (command.options.one_header) {
+      sheet = CollectCSheet(command.options);
+    } else {
+      jobs = CollectJobs(command.options);
+    }
   } catch (const UsageError& e) {
     return UsageFailure(e);
+  }
+  if (command.options.one_header) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    InstallInterruptCleanup(1);
+    KeepFreedMemory();
+    return RunCSheet(sheet, command.options) ? kAllConverted : kSomeFailed;
   }
   // Once for the run, rather than once for each file that would go there.
   if (!command.options.output_dir.empty()) {

@@ -439,12 +439,19 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   if (!options.output.empty() && !options.output_dir.empty()) {
     throw UsageError("-o and --output-dir cannot be used together");
   }
-  if (!options.output.empty() && options.inputs.size() != 1) {
+  // --to c with several sources and -o NAME.h: one header holds them all.
+  options.one_header = to == FormatId::CHeader && options.inputs.size() > 1 && !options.output.empty() &&
+                       options.output != kStandardOutput;
+  if (options.one_header && !LowerCase(options.output).ends_with(".h")) {
+    throw UsageError("-o with several input FILEs names the header that holds them all, ending in .h, not '" +
+                     options.output + "'");
+  }
+  if (!options.output.empty() && options.inputs.size() != 1 && !options.one_header) {
     throw UsageError("-o names the output of one input FILE");
   }
   if (name_given) {
     if (to != FormatId::CHeader && to != FormatId::Lvgl) throw UsageError("--name is only for --to c and --to lvgl");
-    if (options.inputs.size() != 1) throw UsageError("--name names the array of one input FILE");
+    if (options.inputs.size() != 1 && !options.one_header) throw UsageError("--name names the array of one input FILE");
     if (options.c_name.empty() || CArrayName(options.c_name) != options.c_name) {
       throw UsageError("--name takes a C identifier that C, C++ and <stdint.h> leave free, not '" +
                        options.c_name + "'");
@@ -534,11 +541,14 @@ std::string ConverterHelpText() {
          "                         compress an LVGL image's data (default none)\n"
          "      --lvgl-version 8|9 the LVGL version of --to lvgl's image (default 9)\n" +
          "  -o, --output PATH      write the output of the one input FILE to PATH (- for\n"
-         "                         standard output)\n"
+         "                         standard output); with --to c and several FILEs, a\n"
+         "                         PATH ending in .h is one header holding them all: an\n"
+         "                         array per picture, named after its FILE, and a table\n"
          "      --output-dir DIR   write every output into DIR, made if need be\n"
          "  -f, --force            let outputs replace pictures and headers too\n"
          "      --name NAME        the array's name in the header of the one input FILE\n"
-         "                         (--to c), or the image's in its C source (--to lvgl)\n" +
+         "                         (--to c), or the image's in its C source (--to lvgl);\n"
+         "                         in one header of several FILEs, its table's\n" +
          OptionLines("      --c-attribute TEXT",
                      "put TEXT before the array's name (--to c): PROGMEM, __attribute__((aligned(4))), "
                      "a section") +
@@ -567,6 +577,7 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to ani --output-dir lcd/ pictures/\n"
          "  kelvane-convert --to rgb565 --byte-order big splash.bmp      # splash.raw\n"
          "  kelvane-convert --to c --byte-order big logo.bmp             # logo.h\n"
+         "  kelvane-convert --to c -o icons.h home.png back.png           # icons.h\n"
          "  kelvane-convert --to bmp --from rgb565 --width 320 splash.raw\n"
          "  kelvane-convert --to rgb565 --dither photo.bmp\n"
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"

@@ -41,6 +41,7 @@ struct Options {
   bool quiet = false;      // -q: no line per converted file; also with -o -
   bool force = false;      // -f: an output may replace any regular file
   std::string c_name;      // --name: the one C header's identifier, when given
+  bool one_header = false;  // --to c, -o NAME.h and several inputs: one header holds every picture
   int jobs = 1;            // -j: files converted side by side; by default the CPUs it may use
   std::uint64_t memory = 0;  // --memory, in bytes: what the pictures of the files converted side by
                              // side may take at once; by default DefaultMemoryBudget()

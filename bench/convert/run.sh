@@ -24,7 +24,12 @@
 # rgb565a8, rows "lvgl" and "lvgl-j1"); neither ffmpeg nor Pillow writes those, so
 # these rows are compared with kelvane-convert's own --to rgb565 rows instead.
 #
-# PARTS="lcd photos" (the default) runs both parts; PARTS=photos the second alone.
+# Then a resize for a panel (part "resize"): the PNG set to raw RGB565 with --resize
+# 240x320 (the whole picture centred on black), against Pillow resizing each picture with
+# LANCZOS to the same place and packing RGB565, in one process. The resamplers differ, so
+# only the outputs' sizes must match; their largest difference is printed.
+#
+# PARTS="lcd photos resize" (the default) runs every part; PARTS=photos the second alone.
 #
 # Installs ffmpeg, python3-pil and time from Debian when missing (and the benchmark
 # library that configuring bench/ asks for): the benchmark alone needs them, never the
@@ -33,7 +38,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 count=${COUNT:-1000}
 photo_count=${PHOTOS:-500}
-parts=${PARTS:-lcd photos}
+parts=${PARTS:-lcd photos resize}
 rounds=${ROUNDS:-7}
 work=${WORK:-/tmp/kelvane-bench-convert}
 build=${BUILD:-$here/build/bench-convert}
@@ -159,13 +164,31 @@ for d in ("ani", "bmp"):
 PY
 fi
 
-if [[ " $parts " == *" photos "* ]]; then
 photos=$work/photos
-if [ ! -f "$photos/made-$photo_count" ]; then
-  rm -rf "$photos"
-  "$python" "$here/bench/convert/make_photos.py" "$photos" "$photo_count"
-  touch "$photos/made-$photo_count"
-fi
+# The photo sets, made once for the parts that take them.
+make_photos() {
+  if [ ! -f "$photos/made-$photo_count" ]; then
+    rm -rf "$photos"
+    "$python" "$here/bench/convert/make_photos.py" "$photos" "$photo_count"
+    touch "$photos/made-$photo_count"
+  fi
+}
+
+# The outputs of two folders, file by file in name order: same_outputs A B [sizes].
+same_outputs() {
+  local a=("$1"/*) b=("$2"/*)
+  [ ${#a[@]} -eq ${#b[@]} ] || return 1
+  for i in "${!a[@]}"; do
+    if [ "${3:-}" = sizes ]; then
+      [ "$(stat -c %s "${a[$i]}")" -eq "$(stat -c %s "${b[$i]}")" ] || return 1
+    else
+      cmp -s "${a[$i]}" "${b[$i]}" || return 1
+    fi
+  done
+}
+
+if [[ " $parts " == *" photos "* ]]; then
+make_photos
 declare -A pattern=([png]=%04d.png [jpeg]=%04d.jpg [big]=big.png)
 
 # photo_command TOOL SET OUT: sets cmd to the command line that converts the set (png,
@@ -188,19 +211,6 @@ photo_command() {
 photo_tools=(kelvane-convert kelvane-j1 ffmpeg pillow lvgl lvgl-j1)
 # The sets each tool converts: the LVGL rows the PNG set alone.
 sets_of() { case $1 in lvgl*) sets=(png) ;; *) sets=(png jpeg big) ;; esac; }
-
-# The outputs of two folders, file by file in name order: same_outputs A B [sizes].
-same_outputs() {
-  local a=("$1"/*) b=("$2"/*)
-  [ ${#a[@]} -eq ${#b[@]} ] || return 1
-  for i in "${!a[@]}"; do
-    if [ "${3:-}" = sizes ]; then
-      [ "$(stat -c %s "${a[$i]}")" -eq "$(stat -c %s "${b[$i]}")" ] || return 1
-    else
-      cmp -s "${a[$i]}" "${b[$i]}" || return 1
-    fi
-  done
-}
 
 for set in png jpeg big; do
   fresh_out; photo_command kelvane-convert "$set" "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
@@ -261,5 +271,78 @@ for s in ("png", "jpeg", "big"):
         mine = f"{t[k]/t[own[k]]:13.2f}" if k in own else f"{'':>13}"
         print(f"{k:16} {t[k]:9.3f} {versus} {mine} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
     print(f"target: fastest other / default {other/t['kelvane-convert']:.2f} (>= {goals[s]})")
+PY
+fi
+
+if [[ " $parts " == *" resize "* ]]; then
+make_photos
+# resize_command TOOL OUT: sets cmd to the command line that fits the PNG set to 240 x 320
+# into the folder OUT.
+resize_command() {
+  local tool=$1 out=$2
+  case $tool in
+    resize) cmd=("$convert" -q --to rgb565 --resize 240x320 --output-dir "$out" "$photos/png") ;;
+    resize-j1) cmd=("$convert" -q -j 1 --to rgb565 --resize 240x320 --output-dir "$out" "$photos/png") ;;
+    pillow-resize) cmd=("$python" "$here/bench/convert/pillow_convert.py" fit:240x320 "$out" "$photos/png"/*) ;;
+  esac
+}
+resize_tools=(resize resize-j1 pillow-resize)
+
+fresh_out; resize_command resize "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
+[ "$(ls "$work/reference" | wc -l)" -eq "$photo_count" ] || { echo "bench: --resize wrote too few files" >&2; exit 1; }
+fresh_out; resize_command resize-j1 "$out"; "${cmd[@]}"
+same_outputs "$work/reference" "$out" || { echo "bench: --resize -j 1 does not write the same bytes" >&2; exit 1; }
+fresh_out; resize_command pillow-resize "$out"; "${cmd[@]}"
+same_outputs "$work/reference" "$out" sizes || { echo "bench: Pillow's fitted pictures are not 240 x 320" >&2; exit 1; }
+# How far apart the two resamplers' pictures are, in RGB565 levels.
+"$python" - "$work/reference" "$out" <<'PY'
+import os, sys
+from PIL import Image, ImageChops, ImageStat
+a_dir, b_dir = sys.argv[1], sys.argv[2]
+most = [0, 0, 0]
+means = []
+for name in sorted(os.listdir(a_dir)):
+    pictures = []
+    for d in (a_dir, b_dir):
+        with open(os.path.join(d, name), "rb") as f:
+            pictures.append(Image.frombytes("RGB", (240, 320), f.read(), "raw", "BGR;16"))
+    diff = ImageChops.difference(*pictures)
+    most = [max(m, hi) for m, (lo, hi) in zip(most, diff.getextrema())]
+    means.append(ImageStat.Stat(diff).mean)
+# The unpacker widens a level to 0-255 as level * 255 / 31 (63 for green).
+steps = (255 / 31, 255 / 63, 255 / 31)
+mean = [sum(m[c] for m in means) / len(means) / steps[c] for c in range(3)]
+print("kelvane-convert --resize against Pillow LANCZOS, in RGB565 levels (red, green, blue): largest "
+      + ", ".join(f"{m / s:.0f}" for m, s in zip(most, steps)) + "; mean " + ", ".join(f"{m:.3f}" for m in mean))
+PY
+
+times=$work/resize-times.txt
+: >"$times"
+for ((r = 0; r < rounds; r++)); do
+  for ((i = 0; i < ${#resize_tools[@]}; i++)); do
+    tool=${resize_tools[$(((i + r) % ${#resize_tools[@]}))]}
+    fresh_out
+    resize_command "$tool" "$out"
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%M %U %S' -o "$work/rss" "${cmd[@]}"
+    end=$EPOCHREALTIME
+    echo "$tool $start $end $(tail -n 1 "$work/rss")" >>"$times"
+  done
+done
+rm -rf "$out"
+
+"$python" - "$times" "$photo_count" "$rounds" "${resize_tools[@]}" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+count, rounds, tools = sys.argv[2], sys.argv[3], sys.argv[4:]
+t = {k: statistics.median(float(r[2]) - float(r[1]) for r in rows if r[0] == k) for k in tools}
+cpu = {k: statistics.median(float(r[4]) + float(r[5]) for r in rows if r[0] == k) for k in tools}
+rss = {k: max(int(r[3]) for r in rows if r[0] == k) for k in tools}
+print(f"\n{count} PNG files, 320 x 240, to --to rgb565 --resize 240x320: median of {rounds} interleaved runs")
+print(f"{'tool':16} {'median s':>9} {'x pillow':>9} {'peak RSS MiB':>13} {'cpu s':>6}")
+for k in tools:
+    print(f"{k:16} {t[k]:9.3f} {t[k]/t['pillow-resize']:9.2f} {rss[k]/1024:13.1f} {cpu[k]:6.2f}")
+print(f"pillow / default {t['pillow-resize']/t['resize']:.2f}, pillow / -j 1 {t['pillow-resize']/t['resize-j1']:.2f}; "
+      f"processor time pillow / -j 1 {cpu['pillow-resize']/cpu['resize-j1']:.2f}")
 PY
 fi

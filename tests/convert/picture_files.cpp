@@ -49,8 +49,10 @@ Picture Truncated(const Picture& picture) {
   return p;
 }
 
-std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags) {
-  return CompiledArraysBytes(dir, name, {name}, "(size_t)" + name + "_WIDTH * " + name + "_HEIGHT * 2", "cc " + flags);
+std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags,
+                                             const std::string& header) {
+  const std::string header_name = header.empty() ? name : header.substr(0, header.size() - 2);
+  return CompiledArraysBytes(dir, header_name, {name}, "(size_t)" + name + "_WIDTH * " + name + "_HEIGHT * 2", "cc " + flags);
 }
 
 std::vector<std::uint8_t> CompiledArraysBytes(const std::string& dir, const std::string& header,

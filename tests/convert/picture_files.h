@@ -38,10 +38,11 @@ Picture PictureOfWords(const std::vector<std::uint16_t>& words);
 Picture Truncated(const Picture& picture);
 
 // Builds, with `cc FLAGS`, a C program in dir that includes the header NAME.h written
-// there and prints the bytes of its array NAME, checking that the array holds
-// NAME_WIDTH x NAME_HEIGHT words; runs it and returns what it printed. Throws
+// there (or header, when given) and prints the bytes of its array NAME, checking that the
+// array holds NAME_WIDTH x NAME_HEIGHT words; runs it and returns what it printed. Throws
 // std::runtime_error with the compiler's log when it does not build, or when it fails.
-std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags);
+std::vector<std::uint8_t> CompiledArrayBytes(const std::string& dir, const std::string& name, const std::string& flags,
+                                             const std::string& header = "");
 
 // The same for any header HEADER.h in dir, built with compiler (its command and flags:
 // "c++ -x c++ -std=c++17 -Werror"): prints the bytes of each of arrays in turn, checking

@@ -1,0 +1,81 @@
+#include "c_header_set.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// How the first line of every header of several pictures ends, after "/* NAME: N".
+constexpr std::string_view kFirstLineEnd =
+    " pictures, RGB565 (red in bits 15-11, green in 10-5, blue in 4-0), rows from the top.";
+
+}  // namespace
+
+std::vector<std::string> CHeaderSetNames(const std::string& name) {
+  return {name + "_H", name + "_image", name + "_images", name + "_COUNT"};
+}
+
+std::string CHeaderSetOpening(const std::string& name, std::size_t count, ByteOrder order) {
+  return "/* " + name + ": " + std::to_string(count) + std::string(kFirstLineEnd) + "\n" +
+         (order == ByteOrder::Big
+              ? " * Each word's bytes are swapped: on a little-endian processor the arrays' memory\n"
+                " * holds the words high byte first, as many display controllers take them.\n"
+              : " * On a little-endian processor the arrays' memory holds the words low byte first.\n") +
+         " * " + name + "_images lists them in the order they were given.\n"
+         " */\n"
+         "#ifndef " + name + "_H\n#define " + name + "_H\n\n#include <stdint.h>\n\n";
+}
+
+std::string CArrayOpening(const std::string& name, int width, int height, std::string_view element,
+                          const std::string& attribute) {
+  const std::string w = std::to_string(width);
+  const std::string h = std::to_string(height);
+  return "/* " + name + ": " + w + " x " + h + " pixels */\n" +
+         "#define " + name + "_WIDTH " + w + "\n#define " + name + "_HEIGHT " + h + "\n\n" +
+         "static const " + std::string(element) + " " + (attribute.empty() ? "" : attribute + " ") + name + "[" +
+         name + "_HEIGHT * " + name + "_WIDTH] = {\n";
+}
+
+void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool last, std::string& text) {
+  const bool big = order == ByteOrder::Big;
+  text += "  ";
+  for (std::uint16_t w : words) {
+    if (big) w = std::uint16_t((w << 8) | (w >> 8));
+    const char word[8] = {'0', 'x', kHexDigits[w >> 12], kHexDigits[(w >> 8) & 15], kHexDigits[(w >> 4) & 15],
+                          kHexDigits[w & 15], ',', ' '};
+    text.append(word, 8);
+  }
+  text.pop_back();             // the space after the row's last comma
+  if (last) text.pop_back();   // and the array's last comma
+  text += '\n';
+}
+
+std::string CArrayClosing() { return "};\n\n"; }
+
+std::string CHeaderSetClosing(const std::string& name, const std::vector<CHeaderSetEntry>& entries,
+                              std::string_view element) {
+  // A named struct rather than an anonymous one, so that C++ gives it the same name for
+  // linkage as C. The sides fit 16 bits: no picture is wider or higher than 32768.
+  std::string text = "typedef struct " + name + "_image {\n"
+                     "  const char *name;\n"
+                     "  uint16_t width;\n"
+                     "  uint16_t height;\n"
+                     "  const " + std::string(element) + " *data;\n"
+                     "} " + name + "_image;\n\n"
+                     "#define " + name + "_COUNT " + std::to_string(entries.size()) + "\n\n"
+                     "static const " + name + "_image " + name + "_images[" + name + "_COUNT] = {\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& n = entries[i].name;
+    text += "  {\"" + n + "\", " + n + "_WIDTH, " + n + "_HEIGHT, " + n + "}" +
+            (i + 1 < entries.size() ? ",\n" : "\n");
+  }
+  return text + "};\n\n#endif /* " + name + "_H */\n";
+}
+
+bool IsCHeaderSetFirstLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line.starts_with("/* ") && line.ends_with(kFirstLineEnd);
+}
+
+}  // namespace kelvane

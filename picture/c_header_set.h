@@ -1,0 +1,67 @@
+#pragma once
+// Several pictures in one C header, for a sprite or icon set that firmware includes once:
+// an include guard, then for each picture its NAME_WIDTH, NAME_HEIGHT and array as a
+// header of one picture has them, then a table of the pictures' names, sizes and arrays:
+//
+//   typedef struct icons_image {
+//     const char *name;
+//     uint16_t width;
+//     uint16_t height;
+//     const uint16_t *data;
+//   } icons_image;
+//   #define icons_COUNT 3
+//   static const icons_image icons_images[icons_COUNT] = {{"a", a_WIDTH, a_HEIGHT, a}, ...};
+//
+// The header is made of the pieces below, in that order, so that a writer can put each
+// picture's array into the file as its rows come and hold none of them. It compiles
+// warning-free as C99 and as C++.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rgb565_picture.h"
+
+namespace kelvane {
+
+// The identifiers that a header named name defines besides its pictures' arrays and their
+// size macros: its include guard, the table's type, the table and its count.
+std::vector<std::string> CHeaderSetNames(const std::string& name);
+
+// The header's first lines: what it holds, its include guard and <stdint.h>. count is
+// the number of pictures.
+std::string CHeaderSetOpening(const std::string& name, std::size_t count, ByteOrder order);
+
+// What an array's elements are: their C type, as the table's data pointer points to it.
+// Every array of a header has the same.
+inline constexpr std::string_view kRgb565Element = "uint16_t";
+
+// A picture's size macros and the start of its array declaration, up to the "{" of
+// its initialiser. attribute, when given, stands between the type and the name.
+std::string CArrayOpening(const std::string& name, int width, int height, std::string_view element,
+                          const std::string& attribute);
+
+// Appends one row of RGB565 words to text as the array's line ("  0x1234, 0x5678,"), the
+// words' bytes swapped for ByteOrder::Big; last: the array's last row, without the comma
+// after its last word.
+void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool last, std::string& text);
+
+// The end of an array.
+std::string CArrayClosing();
+
+// One picture as the table lists it.
+struct CHeaderSetEntry {
+  std::string name;
+};
+
+// The table of the pictures, in their order, and the end of the header.
+std::string CHeaderSetClosing(const std::string& name, const std::vector<CHeaderSetEntry>& entries,
+                              std::string_view element);
+
+// True when line, a file's first line without its line end, is the first line of a
+// header of several pictures written here: a file that a later run may replace.
+bool IsCHeaderSetFirstLine(std::string_view line);
+
+}  // namespace kelvane
