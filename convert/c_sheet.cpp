@@ -8,12 +8,12 @@
 #include "batch.h"
 #include "c_header.h"
 #include "c_header_set.h"
-#include "color_formats.h"
 #include "conversion.h"
 #include "errors.h"
 #include "file_names.h"
 #include "format_conversion.h"
 #include "memory_budget.h"
+#include "panel_formats.h"
 #include "quoting.h"
 #include "stages.h"
 #include "whole_file.h"
@@ -82,8 +82,8 @@ CSheet CollectCSheet(const Options& options) {
   sheet.name = !options.c_name.empty() ? options.c_name : CArrayName(options.output);
   // The arrays are RGB565 words: a header of another colour format's arrays would need
   // their own writer, and is refused rather than written as words.
-  if (options.conversion.settings.color_format != lvgl::ColorFormat::rgb565) {
-    throw UsageError("--color-format " + std::string(lvgl::InfoOf(options.conversion.settings.color_format).name) +
+  if (options.conversion.settings.panel.format != panel::PanelFormat::rgb565) {
+    throw UsageError("--color-format " + std::string(panel::InfoOf(options.conversion.settings.panel.format).name) +
                      " is not for one header of several input FILEs, whose arrays are rgb565");
   }
   if (HidesStandardHeader(sheet.target)) {
