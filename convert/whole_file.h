@@ -11,14 +11,18 @@
 // by name is given the name under /proc of that file, already open: it can write into
 // the file but never make it again where the cleanup would not see it.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "conversion.h"
+#include "file_descriptor.h"
 #include "row_writers.h"
 
 namespace kelvane {
@@ -35,6 +39,22 @@ std::string OutputName(const std::string& target);
 // Makes the folder dir and the folders above it that do not exist yet. Throws Error
 // "cannot make the output folder DIR: CAUSE".
 void MakeOutputFolder(const std::string& dir);
+
+// What an output's name stands for, looked up once for both the job's rules (is it the
+// source, or another source of the run?) and the writer (may it be replaced?): nothing
+// (a new file), or the file there, a link followed.
+struct OutputLookup {
+  bool exists = false;       // the name is there, be it a link that leads nowhere
+  bool link = false;         // it is a symbolic link
+  int follow_error = 0;      // the link cannot be followed: the system's error number
+  mode_t mode = 0;           // the file's type, a link followed
+  std::optional<FileId> id;  // the file, a link followed
+};
+
+// Looks target up: one lstat, and a stat more only for a link. A name that cannot be
+// looked at (a missing folder, a name too long) is taken for a new file and fails when
+// it is made, with its cause.
+OutputLookup LookUpOutput(const std::string& target);
 
 // Where an output goes and what it may replace. An output never replaces a folder, a
 // device, a FIFO or a file that may not be written; nor, unless force is set, a file
@@ -74,6 +94,9 @@ class WholeFileWriter {
   // other failure of stream (a reader's) passes through unchanged. On every failure the
   // file is removed and the target left as it was.
   void Stream(const std::string& target, const std::function<void(OutputFile&)>& stream);
+  // The same with target as LookUpOutput found it, for a caller that looked it up for
+  // its own rules just before.
+  void Stream(const std::string& target, const OutputLookup& lookup, const std::function<void(OutputFile&)>& stream);
 
  private:
   // The private folder inside parent, made on first use there, after the folders of
