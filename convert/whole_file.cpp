@@ -222,10 +222,12 @@ class StagedFile {
 // a new one: had the signal handler removed the staged file meanwhile, a writer opening
 // it by its path would make it again where no cleanup sees it, and its private folder
 // could not be removed. Without /proc, the path itself.
-std::string WriterPathOf(const StagedFile& file) {
+bool HaveProc() {
   static const bool have_proc = ::access("/proc/self/fd", X_OK) == 0;
-  return have_proc ? "/proc/self/fd/" + std::to_string(file.fd()) : file.path();
+  return have_proc;
 }
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string WriterPathOf(const StagedFile& file) { return HaveProc() ? ProcPathOf(file.fd()) : file.path(); }
 
 // Writes bytes to standard output, whole; the system's error number, or 0. A write
 // that puts nothing is a full disk.
@@ -295,11 +297,11 @@ std::string FileToReplace(const std::string& target, const OutputLookup& lookup,
   return file;
 }
 
-// Has save write the staged file by its name. A writer's failure is told as the cause
-// of target's.
-void SaveInto(const StagedFile& file, const std::string& target, const std::function<void(const std::string&)>& save) {
+// Has save write the file being written by its name for writers (WriterPathOf). A
+// writer's failure is told as the cause of target's.
+void SaveInto(const std::string& path, const std::string& target, const std::function<void(const std::string&)>& save) {
   try {
-    save(WriterPathOf(file));
+    save(path);
   } catch (const PictureFileError& e) {
     // Its message names the private folder's file; the cause alone is told.
     if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
@@ -310,18 +312,19 @@ void SaveInto(const StagedFile& file, const std::string& target, const std::func
   }
 }
 
-// The staged file as a stream's output.
+// The file being written, open as fd, as a stream's output; path is its name for
+// writers that open their file by name.
 class StagedOutput : public OutputFile {
  public:
-  StagedOutput(const StagedFile& file, const std::string& target) : file_(file), target_(target) {}
+  StagedOutput(int fd, std::string path, const std::string& target) : fd_(fd), path_(std::move(path)), target_(target) {}
 
   void Append(std::span<const std::uint8_t> bytes, const std::string& short_write) override {
-    Check(WriteAll(file_.fd(), bytes), bytes.size(), short_write);
+    Check(WriteAll(fd_, bytes), bytes.size(), short_write);
   }
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, const std::string& short_write) override {
-    Check(WriteAllAt(file_.fd(), bytes, offset), bytes.size(), short_write);
+    Check(WriteAllAt(fd_, bytes, offset), bytes.size(), short_write);
   }
-  void Save(const std::function<void(const std::string&)>& save) override { SaveInto(file_, target_, save); }
+  void Save(const std::function<void(const std::string&)>& save) override { SaveInto(path_, target_, save); }
 
  private:
   void Check(const Transfer& written, std::size_t size, const std::string& short_write) const {
@@ -329,7 +332,8 @@ class StagedOutput : public OutputFile {
     if (written.bytes != size) ThrowCannotWrite(target_, short_write);
   }
 
-  const StagedFile& file_;
+  int fd_;
+  std::string path_;
   const std::string& target_;
 };
 
@@ -393,6 +397,27 @@ const std::string& WholeFileWriter::StagingFor(const std::string& file, const st
   return StagingIn(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp", target);
 }
 
+bool WholeFileWriter::StreamNew(const std::string& target, const std::function<void(OutputFile&)>& stream) {
+  if (!HaveProc()) return false;
+  const std::string parent = ExtractFileDir(target);
+  if (swept_.insert(parent).second) RemoveDeadStaging(parent.empty() ? "." : parent);
+  // Any failure to make it (no such folder, no space, a file system without unnamed
+  // files) is left to the private folder's route, which says why in its own words.
+  const FileDescriptor file(::open(parent.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+  if (!file.ok()) return false;
+  const std::string path = ProcPathOf(file.fd());
+  StagedOutput out(file.fd(), path, target);
+  stream(out);
+  // The name is given once the file is whole, and only where there is none: a file that
+  // appeared under it since the look-up is not replaced, whoever made it.
+  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    if (err == EEXIST) ThrowCannotWrite(target, "a file of that name appeared while it was written; not replaced");
+    ThrowCannotWrite(target, err);
+  }
+  return true;
+}
+
 const std::string& WholeFileWriter::StagingIn(const std::string& parent, const std::string& target) {
   if (!staging_.empty() && parent == staging_parent_) return staging_;
   RemoveStaging();
@@ -431,7 +456,7 @@ void WholeFileWriter::Write(const std::string& target, const std::function<void(
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  SaveInto(file, target, save);
+  SaveInto(WriterPathOf(file), target, save);
   if (to_stdout) {
     CopyToStandardOutput(file, target);
     return;
@@ -466,11 +491,12 @@ void WholeFileWriter::Stream(const std::string& target, const std::function<void
 void WholeFileWriter::Stream(const std::string& target, const OutputLookup& lookup,
                              const std::function<void(OutputFile&)>& stream) {
   const bool to_stdout = target == kStandardOutput;
+  if (!to_stdout && !lookup.exists && StreamNew(target, stream)) return;
   const std::string file_path = to_stdout ? target : FileToReplace(target, lookup, force_, lvgl_bin_);
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  StagedOutput out(file, target);
+  StagedOutput out(file.fd(), WriterPathOf(file), target);
   stream(out);
   if (to_stdout) {
     CopyToStandardOutput(file, target);

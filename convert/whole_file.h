@@ -1,9 +1,11 @@
 #pragma once
-// Writing output files whole or not at all. The writer creates each file under its own
-// name in a private folder made beside the targets; a rename then moves it over the
-// target in one step. A failing or interrupted run never leaves a cut-short target or
-// damages an existing one. A run ended where it cannot clean up (SIGKILL) leaves its
-// private folder; the next run that writes into that folder removes it.
+// Writing output files whole or not at all. A new target is written into a file without
+// a name in its folder, which is given the target's name once whole, where no file has
+// it then. Any other is written as a file under its own name in a private folder made
+// beside the targets; a rename then moves it over the target in one step. A failing or
+// interrupted run never leaves a cut-short target or damages an existing one. A run
+// ended where it cannot clean up (SIGKILL) leaves its private folder; the next run that
+// writes into that folder removes it. A file without a name goes with the process.
 //
 // Workers write side by side, each through its own writer and so its own private folder
 // and pending file, which an interrupting signal removes wherever it is delivered. The
@@ -99,6 +101,11 @@ class WholeFileWriter {
   void Stream(const std::string& target, const OutputLookup& lookup, const std::function<void(OutputFile&)>& stream);
 
  private:
+  // Writes a new target through a file without a name, made in the target's folder
+  // (O_TMPFILE), and names it target once it is whole: no cleanup is ever needed, as the
+  // file goes with the process however it ends. False, before anything was written,
+  // where such a file cannot be made; failures as for Stream.
+  bool StreamNew(const std::string& target, const std::function<void(OutputFile&)>& stream);
   // The private folder inside parent, made on first use there, after the folders of
   // dead runs there are removed. Failures are told of target.
   const std::string& StagingIn(const std::string& parent, const std::string& target);
