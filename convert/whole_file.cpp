@@ -45,6 +45,7 @@ struct PendingPath {
   }
   void Clear() { set.store(false, std::memory_order_release); }
 };
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
 struct WorkerPending {
   PendingPath file;
   PendingPath folder;
