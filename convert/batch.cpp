@@ -35,10 +35,11 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
     // A missing source fails for every target, also where its output would be itself.
     if (job.own_output) {
       CheckSourceExists(job.source);
-      return {Outcome::Kind::Skipped, "warning: the output would be the input itself; skipped"};
+      return {Outcome::Kind::Skipped, kOwnOutputWarning};
     }
     if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
     const Converted converted = ConvertJob(job, buffers, writer);
+    if (!converted.skipped.empty()) return {Outcome::Kind::Skipped, converted.skipped};
     return {Outcome::Kind::Converted, "", converted.cut_short, converted.warning};
   } catch (const std::exception&) {
     return {Outcome::Kind::Failed, FailureMessage(job.source)};

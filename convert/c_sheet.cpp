@@ -139,7 +139,7 @@ bool RunCSheet(const CSheet& sheet, const Options& options) {
         // Each picture takes its memory while it is converted, and none after.
         const MemoryBudget::Job memory(budget);
         CArrayRowsWriter array(job.conversion.settings.c_name, settings.order, settings.c_attribute);
-        converted.push_back(ConvertRows(job, buffers, array, [&](const std::function<void(OutputFile&)>& give) {
+        converted.push_back(ConvertRows(job, buffers, array, [&](const OutputLookup&, const std::function<void(OutputFile&)>& give) {
           give(out);
         }));
         entries.push_back({job.conversion.settings.c_name});

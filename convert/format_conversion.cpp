@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -32,9 +33,28 @@ std::string NotAPicture(bool empty) {
 
 }  // namespace
 
-const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
-  if (conversion.from != nullptr) return *conversion.from;
-  const SourceRecognition recognition = RecogniseSource(source);
+namespace {
+
+// What RecogniseSource tells of the file at path, from the source already open.
+SourceRecognition RecogniseOpen(const OpenFile& source) {
+  SourceRecognition recognition;
+  recognition.looked_into = source.regular();
+  if (recognition.looked_into) {
+    std::array<std::uint8_t, kRecogniseBytes> head{};
+    // A failed read ends the head where it failed.
+    const std::size_t got = source.ReadStart(head).bytes;
+    recognition.empty = got == 0;
+    recognition.format = FormatOfHead(std::span(head).first(got));
+  }
+  if (recognition.format == nullptr && StoreFormatOfName(source.name()) == &FormatOf(FormatId::Ani)) {
+    recognition.format = &FormatOf(FormatId::Ani);
+  }
+  return recognition;
+}
+
+// The format of source, as RecogniseSource found it.
+const FileFormat& FormatRecognised(const Conversion& conversion, const std::string& source,
+                                   const SourceRecognition& recognition) {
   const FileFormat* format = recognition.format;
   // The window's ANI-to-BMP batch loads every file named ".ani" as ANI; --to bmp reads
   // a BMP so named the same way.
@@ -47,6 +67,18 @@ const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string
   // why it cannot be read.
   if (!recognition.looked_into) return FormatOf(conversion.to->fallback);
   throw Error(NotAPicture(recognition.empty));
+}
+
+}  // namespace
+
+const FileFormat& SourceFormatOf(const Conversion& conversion, const std::string& source) {
+  if (conversion.from != nullptr) return *conversion.from;
+  return FormatRecognised(conversion, source, RecogniseSource(source));
+}
+
+const FileFormat& SourceFormatOf(const Conversion& conversion, const OpenFile& source) {
+  if (conversion.from != nullptr) return *conversion.from;
+  return FormatRecognised(conversion, source.name(), RecogniseOpen(source));
 }
 
 std::string FolderMask(const Conversion& conversion) {
@@ -69,17 +101,27 @@ void CheckSourceExists(const std::string& source) {
 
 Converted ConvertJob(const Job& job, ConvertBuffers& buffers, WholeFileWriter& writer) {
   const std::unique_ptr<RowWriter> written = job.conversion.to->row_writer(job.conversion.settings, buffers);
-  return ConvertRows(job, buffers, *written, [&](const std::function<void(OutputFile&)>& give) {
-    writer.Stream(job.target, give);
-  });
+  return ConvertRows(job, buffers, *written,
+                     [&](const OutputLookup& found, const std::function<void(OutputFile&)>& give) {
+                       writer.Stream(job.target, found, give);
+                     });
 }
 
 Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& written,
-                      const std::function<void(const std::function<void(OutputFile&)>&)>& output) {
-  CheckSourceExists(job.source);
+                      const std::function<void(const OutputLookup&, const std::function<void(OutputFile&)>&)>& output) {
+  const OpenFile opened(job.source);
+  // Every reader would say it in its own words; a missing file reads the same for all.
+  if (opened.error() == ENOENT) throw Error("File not found");
+  const bool to_stdout = job.target == kStandardOutput;
+  const OutputLookup found = to_stdout ? OutputLookup() : LookUpOutput(job.target);
+  if (IsOwnOutput(job, found, opened.id())) {
+    Converted skipped;
+    skipped.skipped = kOwnOutputWarning;
+    return skipped;
+  }
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
-  const FileFormat& source = SourceFormatOf(conversion, job.source);
+  const FileFormat& source = SourceFormatOf(conversion, opened);
   const FormatSettings& settings = conversion.settings;
   // Between the window's formats a picture goes as the window's batch takes it: read as
   // its load puts it into the store, and written from what the store keeps. An ANI
@@ -87,10 +129,15 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
   const bool as_window = source.through_store && target.through_store && settings.width == 0;
   // A picture far beyond the usual size is not held on to for the files after it,
   // whether it was written or not.
+  // The readers of the formats read here read the source through the open descriptor.
   struct TrimAfter {
     ConvertBuffers& buffers;
-    ~TrimAfter() { buffers.Trim(); }
+    ~TrimAfter() {
+      buffers.source = nullptr;
+      buffers.Trim();
+    }
   } trim{buffers};
+  if (opened.regular()) buffers.source = &opened;
   // An LVGL image's writer, or a panel format's, takes the pixels with their alpha, so a
   // reader that lays alpha over the background itself keeps it for that writer instead.
   const bool packs_pixels = PacksPixels(target, settings);
@@ -128,7 +175,7 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
 
   const Wanted wanted = reader->Open(first);
   RefuseEmpty(job, wanted.width, wanted.height);
-  output([&](OutputFile& out) {
+  output(found, [&](OutputFile& out) {
     written.Attach(out);
     reader->Give(first);
     try {

@@ -119,59 +119,37 @@ std::string TargetOf(const Options& options, const std::string& source) {
 // The names of dir that a folder argument converts: the files that the window's list shows
 // under the source formats' masks, in its order, and also the names that cannot be
 // followed (a dangling link, a loop) or are no regular file (a FIFO, socket or device),
-// which then fail as they do when named as a FILE. Only folders are passed over.
-std::vector<std::string> ListFolder(const std::string& dir, const Conversion& conversion, std::error_code& ec) {
-  std::vector<std::string> names;
-  for (FolderEntry& entry : kelvane::ListFolder(dir, FolderMask(conversion), ec)) {
-    if (entry.kind != EntryKind::Folder) names.push_back(std::move(entry.name));
-  }
-  return names;
+// which then fail as they do when named as a FILE. Only folders are passed over. Each
+// comes with the file it is, as the listing found it.
+std::vector<FolderEntry> ListFolder(const std::string& dir, const Conversion& conversion, std::error_code& ec) {
+  std::vector<FolderEntry> entries = kelvane::ListFolder(dir, FolderMask(conversion), ec);
+  std::erase_if(entries, [](const FolderEntry& entry) { return entry.kind == EntryKind::Folder; });
+  return entries;
 }
-
-// The sources of a run, by name and by file (device and inode), for finding an output
-// that would replace one of them. It refers to the jobs' names, which must outlive it:
-// a batch of many files holds each name once.
-class SourceFiles {
- public:
-  void Add(const std::string& name) {
-    names_.insert(name);
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0) files_.emplace(FileId{st.st_dev, st.st_ino}, &name);
-  }
-
-  // The source that target names, by its name or as the same file, or nullptr.
-  const std::string* At(const std::string& target) const {
-    if (const auto it = names_.find(target); it != names_.end()) return &it->get();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) return nullptr;
-    const auto it = files_.find(FileId{st.st_dev, st.st_ino});
-    return it == files_.end() ? nullptr : it->second;
-  }
-
- private:
-  using FileId = std::pair<dev_t, ino_t>;
-  std::set<std::reference_wrapper<const std::string>, std::less<const std::string>> names_;
-  std::map<FileId, const std::string*> files_;
-};
 
 }  // namespace
 
 std::vector<Job> CollectJobs(const Options& options) {
   std::vector<Job> jobs;
+  // The sources by file, as the arguments and the listings found them.
+  auto index = std::make_shared<SourceIndex>();
   for (const std::string& input : options.inputs) {
-    if (!IsDirectory(input)) {
+    struct stat st {};
+    const bool found = ::stat(input.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
       jobs.push_back({input, TargetOf(options, input), ""});
+      if (found) index->Add(FileId::Of(st), input);
       continue;
     }
     if (!options.output.empty()) throw UsageError("-o names the output of one FILE, and " + input + " is a folder");
     if (!options.c_name.empty()) throw UsageError("--name names the array of one FILE, and " + input + " is a folder");
     std::error_code ec;
-    const std::vector<std::string> names = ListFolder(input, options.conversion, ec);
+    const std::vector<FolderEntry> entries = ListFolder(input, options.conversion, ec);
     if (ec) {
       jobs.push_back({input, "", ec.message()});
       continue;
     }
-    if (names.empty()) {
+    if (entries.empty()) {
       Job job{input, "", ""};
       job.notice = "no file in it to convert (" + FolderMask(options.conversion) + ")";
       if (const std::string others = OtherFormatsIn(input, options.conversion); !others.empty()) {
@@ -180,31 +158,34 @@ std::vector<Job> CollectJobs(const Options& options) {
       jobs.push_back(std::move(job));
       continue;
     }
-    for (const std::string& name : names) {
-      const std::string source = JoinPath(input, name);
+    for (const FolderEntry& entry : entries) {
+      const std::string source = JoinPath(input, entry.name);
       jobs.push_back({source, TargetOf(options, source), ""});
+      if (entry.id) index->Add(*entry.id, source);
     }
   }
   // A job whose output is its own source is skipped. Of two sources with one output
   // (a/p.bmp and b/p.bmp into one --output-dir) the second would silently replace the
-  // first's output, so it fails instead. An output that is another job's source, by
-  // name or as the same file, fails too: writing it would replace a file that this run
-  // reads (photo.ani -> photo.bmp beside photo.bmp), before or after it is read.
-  for (Job& job : jobs) job.conversion = options.conversion;
-  SourceFiles sources;
+  // first's output, so it fails instead. An output that is another job's source fails
+  // too: writing it would replace a file that this run reads (photo.ani -> photo.bmp
+  // beside photo.bmp), before or after it is read. Here by their names; as the same file
+  // under other names when the job runs, with the output looked up once for these rules
+  // and its writer (CheckOutputFile).
+  for (Job& job : jobs) {
+    job.conversion = options.conversion;
+    job.sources = index;
+  }
+  std::set<std::string_view> source_names;
   for (const Job& job : jobs) {
-    if (job.failure.empty() && job.notice.empty()) sources.Add(job.source);
+    if (job.failure.empty() && job.notice.empty()) source_names.insert(job.source);
   }
   std::map<std::string_view, std::string_view> source_of_target;
   for (Job& job : jobs) {
     if (!job.failure.empty() || !job.notice.empty() || job.target == kStandardOutput) continue;
-    job.own_output = WritesOverSource(job.source, job.target);
+    job.own_output = job.source == job.target;
     if (job.own_output) continue;
-    if (const std::string* read = sources.At(job.target)) {
-      job.failure = *read == job.target
-                        ? "its output " + QuoteName(job.target) + " is a source of this run too; not written"
-                        : "its output " + QuoteName(job.target) + " is the same file as the source " +
-                              QuoteName(*read) + "; not written";
+    if (source_names.count(job.target) != 0) {
+      job.failure = "its output " + QuoteName(job.target) + " is a source of this run too; not written";
       continue;
     }
     const auto [first, added] = source_of_target.emplace(job.target, job.source);

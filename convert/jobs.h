@@ -2,20 +2,43 @@
 // What a run converts: one job per source file, in the order of the arguments and,
 // within a folder, in name order.
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "options.h"
 
 namespace kelvane {
+
+// The sources of a run by file, as the run's arguments and folder listings found them,
+// for finding an output that is a source under another name when it is about to be
+// written.
+class SourceIndex {
+ public:
+  void Add(FileId id, const std::string& name) { files_.emplace(id, name); }
+  // The source that is the file id, or nullptr.
+  const std::string* At(FileId id) const {
+    const auto it = files_.find(id);
+    return it == files_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<FileId, std::string> files_;
+};
 
 struct Job {
   std::string source;  // as given, or the folder given joined with the file's name
   std::string target;
   std::string failure;  // set when the argument could not even be listed
-  bool own_output = false;  // writing target would write over source: skipped
+  // target is source by its name: skipped. The same file under another name is found
+  // when the job runs (see CheckOutputFile).
+  bool own_output = false;
   std::string notice = {};  // a folder argument that gives no source: said, nothing converted
   Conversion conversion = {};  // the run's formats and settings
+  std::shared_ptr<const SourceIndex> sources = {};  // every source of the run, shared by its jobs
 };
 
 // True when a header named target would hide a standard header of C, C++ or POSIX
@@ -24,7 +47,9 @@ struct Job {
 bool HidesStandardHeader(const std::string& target);
 
 // Expands the inputs into jobs. A folder that cannot be listed becomes one job carrying
-// its failure. Throws UsageError when -o is given a folder.
+// its failure. Throws UsageError when -o is given a folder. The rules of outputs that
+// need no look-up are applied here: an output named as its source is skipped, one named
+// as another source or as another job's output fails.
 std::vector<Job> CollectJobs(const Options& options);
 
 }  // namespace kelvane

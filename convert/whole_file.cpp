@@ -29,18 +29,23 @@ namespace kelvane {
 namespace {
 
 // What the signal handler removes: for each worker, the file it is writing, then its
-// private folder. Each is a flag and a fixed buffer, as a handler may not allocate. They
-// are read and changed only while g_cleanup_lock is held (see CleanupSection).
+// private folder. Each is a flag and a fixed buffer, as a handler may not allocate. A
+// path is set only while g_cleanup_lock is held (see CleanupSignalsHeld), so that the
+// handler never reads one half written. Clearing the flag alone needs no lock: the
+// handler then sees it set or not, and a path it still sees set names a file that is
+// gone, as the worker clears it only once the file is renamed or removed.
 struct PendingPath {
   char path[PATH_MAX + 1] = {};
-  bool set = false;
+  std::atomic<bool> set{false};
 
   void Set(const std::string& p) {
-    set = p.size() < sizeof path;
-    if (set) std::memcpy(path, p.c_str(), p.size() + 1);
+    const bool fits = p.size() < sizeof path;
+    if (fits) std::memcpy(path, p.c_str(), p.size() + 1);
+    set.store(fits, std::memory_order_release);
   }
-  void Clear() { set = false; }
+  void Clear() { set.store(false, std::memory_order_release); }
 };
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
 struct WorkerPending {
   PendingPath file;
   PendingPath folder;
@@ -66,10 +71,10 @@ void RemovePendingAndDie(int sig) {
   // a second signal on another thread waits here until the first ends the process.
   LockCleanup();
   for (int i = 0; i < g_workers; ++i) {
-    if (g_pending[i].file.set) ::unlink(g_pending[i].file.path);
+    if (g_pending[i].file.set.load(std::memory_order_acquire)) ::unlink(g_pending[i].file.path);
   }
   for (int i = 0; i < g_workers; ++i) {
-    if (g_pending[i].folder.set) ::rmdir(g_pending[i].folder.path);
+    if (g_pending[i].folder.set.load(std::memory_order_acquire)) ::rmdir(g_pending[i].folder.path);
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -184,9 +189,16 @@ class StagedFile {
     const bool made = fd_.ok() || error_ == 0;
     fd_.Reset();
     if (!made) return;
+    // Renamed, the file is gone from the private folder already: the handler, were it
+    // to run before the flag is cleared, would remove a name that is no longer there.
+    // Only a removal has to be one step with the clearing.
+    if (moved_) {
+      if (pending_ != nullptr) pending_->file.Clear();
+      return;
+    }
     const CleanupSignalsHeld held;
     if (pending_ != nullptr) pending_->file.Clear();
-    if (!moved_) ::unlink(path_.c_str());
+    ::unlink(path_.c_str());
   }
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -211,10 +223,12 @@ class StagedFile {
 // a new one: had the signal handler removed the staged file meanwhile, a writer opening
 // it by its path would make it again where no cleanup sees it, and its private folder
 // could not be removed. Without /proc, the path itself.
-std::string WriterPathOf(const StagedFile& file) {
+bool HaveProc() {
   static const bool have_proc = ::access("/proc/self/fd", X_OK) == 0;
-  return have_proc ? "/proc/self/fd/" + std::to_string(file.fd()) : file.path();
+  return have_proc;
 }
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string WriterPathOf(const StagedFile& file) { return HaveProc() ? ProcPathOf(file.fd()) : file.path(); }
 
 // Writes bytes to standard output, whole; the system's error number, or 0. A write
 // that puts nothing is a full disk.
@@ -245,24 +259,21 @@ std::string LinkText(const std::string& path) {
   return text;
 }
 
-// The file that target's output replaces: target, or the regular file that the link at
-// target leads to. Fails as a writer opening target in place would when the file may not
-// be written, and, unless force, when it is a file that an output must not replace.
-std::string FileToReplace(const std::string& target, bool force, bool lvgl_bin) {
-  struct stat st {};
-  // A name that cannot be looked at fails later with its cause (a missing folder, a
-  // name too long); one that does not exist is a new file.
-  if (::lstat(target.c_str(), &st) != 0) return target;
+// The file that target's output replaces, as lookup found target: target, or the
+// regular file that the link at target leads to. Fails as a writer opening target in
+// place would when the file may not be written, and, unless force, when it is a file
+// that an output must not replace.
+std::string FileToReplace(const std::string& target, const OutputLookup& lookup, bool force, bool lvgl_bin) {
+  if (!lookup.exists) return target;
   std::string file = target;
-  if (S_ISLNK(st.st_mode)) {
+  if (lookup.link) {
     const std::string link = "it is a link to " + QuoteName(LinkText(target));
-    if (::stat(target.c_str(), &st) != 0) {
-      const int err = errno;
+    if (const int err = lookup.follow_error) {
       ThrowCannotWrite(target, link + (err == ENOENT ? ", which does not exist"
                                                      : ", which cannot be followed: " + CauseOf(err)));
     }
-    if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, link + ", which is a folder");
-    if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, link + ", which is not a regular file");
+    if (S_ISDIR(lookup.mode)) ThrowCannotWrite(target, link + ", which is a folder");
+    if (!S_ISREG(lookup.mode)) ThrowCannotWrite(target, link + ", which is not a regular file");
     // The file itself is replaced, by its own path: a rename over the link would put a
     // plain file in the link's place.
     char* real = ::realpath(target.c_str(), nullptr);
@@ -270,10 +281,10 @@ std::string FileToReplace(const std::string& target, bool force, bool lvgl_bin) 
     file = real;
     std::free(real);
   }
-  if (S_ISDIR(st.st_mode)) ThrowCannotWrite(target, EISDIR);
+  if (S_ISDIR(lookup.mode)) ThrowCannotWrite(target, EISDIR);
   // The rename would put a file in the place of a device, a FIFO or a socket
   // (/dev/null, run as root): a picture is only written as a regular file.
-  if (!S_ISREG(st.st_mode)) ThrowCannotWrite(target, "Not a regular file");
+  if (!S_ISREG(lookup.mode)) ThrowCannotWrite(target, "Not a regular file");
   // Renaming would replace a read-only file too, as its folder is writable; the writer
   // opening it in place would be refused, so refuse it here the same way.
   if (::access(file.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
@@ -287,11 +298,11 @@ std::string FileToReplace(const std::string& target, bool force, bool lvgl_bin) 
   return file;
 }
 
-// Has save write the staged file by its name. A writer's failure is told as the cause
-// of target's.
-void SaveInto(const StagedFile& file, const std::string& target, const std::function<void(const std::string&)>& save) {
+// Has save write the file being written by its name for writers (WriterPathOf). A
+// writer's failure is told as the cause of target's.
+void SaveInto(const std::string& path, const std::string& target, const std::function<void(const std::string&)>& save) {
   try {
-    save(WriterPathOf(file));
+    save(path);
   } catch (const PictureFileError& e) {
     // Its message names the private folder's file; the cause alone is told.
     if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
@@ -302,18 +313,19 @@ void SaveInto(const StagedFile& file, const std::string& target, const std::func
   }
 }
 
-// The staged file as a stream's output.
+// The file being written, open as fd, as a stream's output; path is its name for
+// writers that open their file by name.
 class StagedOutput : public OutputFile {
  public:
-  StagedOutput(const StagedFile& file, const std::string& target) : file_(file), target_(target) {}
+  StagedOutput(int fd, std::string path, const std::string& target) : fd_(fd), path_(std::move(path)), target_(target) {}
 
   void Append(std::span<const std::uint8_t> bytes, const std::string& short_write) override {
-    Check(WriteAll(file_.fd(), bytes), bytes.size(), short_write);
+    Check(WriteAll(fd_, bytes), bytes.size(), short_write);
   }
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, const std::string& short_write) override {
-    Check(WriteAllAt(file_.fd(), bytes, offset), bytes.size(), short_write);
+    Check(WriteAllAt(fd_, bytes, offset), bytes.size(), short_write);
   }
-  void Save(const std::function<void(const std::string&)>& save) override { SaveInto(file_, target_, save); }
+  void Save(const std::function<void(const std::string&)>& save) override { SaveInto(path_, target_, save); }
 
  private:
   void Check(const Transfer& written, std::size_t size, const std::string& short_write) const {
@@ -321,11 +333,27 @@ class StagedOutput : public OutputFile {
     if (written.bytes != size) ThrowCannotWrite(target_, short_write);
   }
 
-  const StagedFile& file_;
+  int fd_;
+  std::string path_;
   const std::string& target_;
 };
 
 }  // namespace
+
+OutputLookup LookUpOutput(const std::string& target) {
+  OutputLookup lookup;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return lookup;
+  lookup.exists = true;
+  lookup.link = S_ISLNK(st.st_mode);
+  if (lookup.link && ::stat(target.c_str(), &st) != 0) {
+    lookup.follow_error = errno;
+    return lookup;
+  }
+  lookup.mode = st.st_mode;
+  lookup.id = FileId::Of(st);
+  return lookup;
+}
 
 std::string OutputName(const std::string& target) {
   return target == kStandardOutput ? "standard output" : QuoteName(target);
@@ -370,6 +398,27 @@ const std::string& WholeFileWriter::StagingFor(const std::string& file, const st
   return StagingIn(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp", target);
 }
 
+bool WholeFileWriter::StreamNew(const std::string& target, const std::function<void(OutputFile&)>& stream) {
+  if (!HaveProc()) return false;
+  const std::string parent = ExtractFileDir(target);
+  if (swept_.insert(parent).second) RemoveDeadStaging(parent.empty() ? "." : parent);
+  // Any failure to make it (no such folder, no space, a file system without unnamed
+  // files) is left to the private folder's route, which says why in its own words.
+  const FileDescriptor file(::open(parent.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+  if (!file.ok()) return false;
+  const std::string path = ProcPathOf(file.fd());
+  StagedOutput out(file.fd(), path, target);
+  stream(out);
+  // The name is given once the file is whole, and only where there is none: a file that
+  // appeared under it since the look-up is not replaced, whoever made it.
+  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    if (err == EEXIST) ThrowCannotWrite(target, "a file of that name appeared while it was written; not replaced");
+    ThrowCannotWrite(target, err);
+  }
+  return true;
+}
+
 const std::string& WholeFileWriter::StagingIn(const std::string& parent, const std::string& target) {
   if (!staging_.empty() && parent == staging_parent_) return staging_;
   RemoveStaging();
@@ -400,7 +449,7 @@ const std::string& WholeFileWriter::StagingIn(const std::string& parent, const s
 
 void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
   const bool to_stdout = target == kStandardOutput;
-  const std::string file_path = to_stdout ? target : FileToReplace(target, force_, lvgl_bin_);
+  const std::string file_path = to_stdout ? target : FileToReplace(target, LookUpOutput(target), force_, lvgl_bin_);
   // The file is created here rather than by the writer, to learn why it cannot be: the
   // writers' own messages do not say. The writer then writes into the empty file; on
   // ext4 that costs nothing extra, unlike truncating a file that holds data, whose
@@ -408,7 +457,7 @@ void WholeFileWriter::Write(const std::string& target, const std::function<void(
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  SaveInto(file, target, save);
+  SaveInto(WriterPathOf(file), target, save);
   if (to_stdout) {
     CopyToStandardOutput(file, target);
     return;
@@ -425,7 +474,7 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
     if (const int err = WriteToStandardOutput(bytes)) ThrowCannotWrite(target, err);
     return;
   }
-  const std::string file_path = FileToReplace(target, force_, lvgl_bin_);
+  const std::string file_path = FileToReplace(target, LookUpOutput(target), force_, lvgl_bin_);
   StagedFile file(JoinPath(StagingFor(file_path, target), ExtractFileName(file_path)), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
   const Transfer written = WriteAll(file.fd(), bytes);
@@ -437,12 +486,18 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
 }
 
 void WholeFileWriter::Stream(const std::string& target, const std::function<void(OutputFile&)>& stream) {
+  Stream(target, target == kStandardOutput ? OutputLookup() : LookUpOutput(target), stream);
+}
+
+void WholeFileWriter::Stream(const std::string& target, const OutputLookup& lookup,
+                             const std::function<void(OutputFile&)>& stream) {
   const bool to_stdout = target == kStandardOutput;
-  const std::string file_path = to_stdout ? target : FileToReplace(target, force_, lvgl_bin_);
+  if (!to_stdout && !lookup.exists && StreamNew(target, stream)) return;
+  const std::string file_path = to_stdout ? target : FileToReplace(target, lookup, force_, lvgl_bin_);
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
-  StagedOutput out(file, target);
+  StagedOutput out(file.fd(), WriterPathOf(file), target);
   stream(out);
   if (to_stdout) {
     CopyToStandardOutput(file, target);

@@ -225,7 +225,9 @@ class HeldWords : public RowWriter {
 void RowBuffers::Trim() {
   if (colors.size() > kUsualPixels || words.size() > kUsualPixels || rows.size() > kUsualPixels ||
       bytes.size() > 2 * kPieceBytes) {
+    const OpenFile* open = source;
     *this = RowBuffers();
+    source = open;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "rgb565_picture.h"
 #include "rows.h"
 
@@ -36,6 +37,9 @@ struct RowBuffers {
   std::vector<std::uint8_t> rows;    // which of its rows the reader reached
   std::vector<std::uint16_t> words;  // a held picture's words, or rows read from a file
   std::vector<std::uint8_t> bytes;   // the output before it is written
+  // The source being converted, already open, while its reader runs: a reader of the file
+  // of that name reads it through this descriptor instead of opening the name again.
+  const OpenFile* source = nullptr;
 
   void Trim();
 };

@@ -1,12 +1,14 @@
 #include "source_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "ani_file.h"
 #include "bmp_reader.h"
+#include "errors.h"
 #include "memory_budget.h"
 #include "raw_rgb565.h"
 #include "rgb565_rows.h"
@@ -147,12 +149,9 @@ class AniFileRows : public RowReader {
 
   Wanted Open(RowSink& sink) override {
     const std::span<std::uint16_t> words = Sized(buffers_.words, std::size_t(kAniMaxRows) * kAniRowWords);
-    WordFile file(name_);
-    file.Reset();
-    const std::size_t n = file.ReadWords(words);
-    // An odd last byte, when the file ends before 256 rows, fails the read of its word.
-    if (n < words.size() && !file.Eof()) file.Read();
-    file.Close();
+    const OpenFile* open = buffers_.source;
+    const std::size_t n = open != nullptr && open->name() == name_ && open->regular() ? ReadOpen(*open, words)
+                                                                                       : ReadByName(words);
     words_ = words.first(n / kAniRowWords * kAniRowWords);
     wanted_ = sink.Start(kAniRowWords, int(words_.size() / kAniRowWords));
     return wanted_;
@@ -165,6 +164,33 @@ class AniFileRows : public RowReader {
   }
 
  private:
+  // As LoadANI reads it, through the file's name; the number of words read.
+  std::size_t ReadByName(std::span<std::uint16_t> words) {
+    WordFile file(name_);
+    file.Reset();
+    const std::size_t n = file.ReadWords(words);
+    // An odd last byte, when the file ends before 256 rows, fails the read of its word.
+    if (n < words.size() && !file.Eof()) file.Read();
+    file.Close();
+    return n;
+  }
+
+  // The same from the source already open, in one read, failing as LoadANI does.
+  static std::size_t ReadOpen(const OpenFile& open, std::span<std::uint16_t> words) {
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(words.data()), words.size_bytes());
+    const Transfer read = open.ReadStart(bytes);
+    if (read.error != 0) throw InOutError(read.error, read.error);
+    const std::size_t n = read.bytes / 2;
+    if (n < words.size() && read.bytes % 2 != 0) throw InOutError(kAniReadBeyondEnd);
+    if constexpr (std::endian::native != std::endian::little) {
+      for (std::uint16_t& word : words.first(n)) word = std::uint16_t(word >> 8 | word << 8);
+    }
+    return n;
+  }
+
+  // The run-time's code of a read past the end of a file.
+  static constexpr int kAniReadBeyondEnd = 100;
+
   std::string name_;
   RowBuffers& buffers_;
   std::span<std::uint16_t> words_;

@@ -27,7 +27,9 @@ std::unique_ptr<RowReader> BmpRows(const std::string& name, std::optional<TColor
                                    RowBuffers& buffers);
 
 // An ANI file as the window loads it (LoadANI): rows of 128 words, at most 256 of them,
-// an incomplete last row left out. Fails as LoadANI does, on the same calls.
+// an incomplete last row left out. Fails as LoadANI does, on the same calls. A source
+// that buffers.source holds open, a regular file, is read through it in one read
+// instead, failing as LoadANI's reads do.
 std::unique_ptr<RowReader> AniWindowRows(const std::string& name, RowBuffers& buffers);
 
 // A raw RGB565 file (or an ANI file, with ByteOrder::Little and PartRow::LeftOut) of

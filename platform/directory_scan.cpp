@@ -69,12 +69,13 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// What name in the folder open as dir_fd stands for; false when it has gone since the
-// folder was read.
-bool KindOf(int dir_fd, const char* name, EntryKind& kind) {
+// What name in the folder open as dir_fd stands for, and which file it is; false when it
+// has gone since the folder was read.
+bool KindOf(int dir_fd, const char* name, EntryKind& kind, std::optional<FileId>& id) {
   struct stat st {};
   if (::fstatat(dir_fd, name, &st, 0) == 0) {
     kind = S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Special;
+    id = FileId::Of(st);
     return true;
   }
   // The name is there but cannot be followed: a dangling link, a loop of links, a link
@@ -171,7 +172,8 @@ std::vector<FolderEntry> ListFolder(const std::string& dir, std::string_view mas
     const std::string_view name = entry->d_name;
     if (name.empty() || name.front() == '.' || !MatchesMask(name, mask)) continue;
     EntryKind kind{};
-    if (KindOf(dir_fd, entry->d_name, kind)) entries.push_back({std::string(name), kind});
+    std::optional<FileId> id;
+    if (KindOf(dir_fd, entry->d_name, kind, id)) entries.push_back({std::string(name), kind, id});
   }
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return ListedBefore(a.name, b.name); });

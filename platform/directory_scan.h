@@ -2,10 +2,13 @@
 // What the file browser and the converter's folder arguments read from the file system.
 // Plain C++; every path and name is a byte string, whether or not it is valid UTF-8.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "file_descriptor.h"
 
 namespace kelvane {
 
@@ -36,6 +39,7 @@ enum class EntryKind {
 struct FolderEntry {
   std::string name;  // bare name
   EntryKind kind;
+  std::optional<FileId> id = {};  // the file it stands for, links followed; none when Unresolved
 };
 
 // The one folder listing of this program: the entries of dir whose names match mask,

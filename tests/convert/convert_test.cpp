@@ -1076,14 +1076,16 @@ TEST(ConvertKilled, LiveRunsFolderIsLeftAlone) {
 }
 
 // A full file system, in blocks or in inodes, is "Disk full". Needs a small tmpfs; a
-// machine where this process may not mount one skips the test.
+// machine where this process may not mount one skips the test. Of a tmpfs's inodes its
+// folder takes the first: with one, no file can be made there at all.
 TEST(ConvertWrite, FullFileSystemIsDiskFull) {
   struct Case {
     std::string what;
     std::string mount_options;
     bool old_target;
   };
-  for (const Case& c : {Case{"no free blocks", "size=16k", true}, Case{"no free inodes", "size=1m,nr_inodes=2", false}}) {
+  for (const Case& c : {Case{"no free blocks", "size=16k", true}, Case{"no free blocks, a new output", "size=16k", false},
+                       Case{"no free inodes", "size=1m,nr_inodes=1", false}}) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteBytes(dir / "pic.bmp", Bmp24(Gradient(255, 255)));

@@ -45,6 +45,7 @@ const Bytes kBmpAsAni = Ani(WordsOf(kPicture));
 const Bytes kRaw = Raw(WordsOf(kPicture), false);
 // Two rows of 128 words, and the BMP the ANI file converts to.
 const Bytes kAni = Ani(SteppedWords(256));
+const Bytes kAniAsBmp = Bmp24(PictureOfWords(SteppedWords(256)));
 const Bytes kOld = Text("old content");
 
 // A PNG file another program wrote (no "Software" chunk): 130 x 9 pixels, whose ANI
@@ -314,6 +315,23 @@ std::vector<OutputRow> OutputRows() {
        .status = 1,
        .err = {"kelvane-convert: pic.bmp: cannot write out.ani: it is a link to /dev/null, which is not a regular file"},
        .after = {{"out.ani", LinkTo("/dev/null")}}},
+      // An output that is its source under another name is skipped: written through, the
+      // link would replace the source. The file compared is the one read, also where the
+      // source's name leads to it only once the run has begun (s.ani and s.bmp lead to
+      // a.bmp, which the first job makes).
+      {.what = "link_to_its_own_source_skipped",
+       .files = {{"pic.ani", kAni}},
+       .links = {{"pic.bmp", "pic.ani"}},
+       .args = {"--to", "bmp", "-f", "pic.ani"},
+       .err = {"kelvane-convert: pic.ani: warning: the output would be the input itself; skipped"},
+       .after = {{"pic.bmp", LinkTo("pic.ani")}, {"pic.ani", Holding(kAni)}}},
+      {.what = "source_found_by_a_link_only_once_read",
+       .files = {{"a.ani", kAni}},
+       .links = {{"s.ani", "a.bmp"}, {"s.bmp", "a.bmp"}},
+       .args = {"-j", "1", "-f", "--to", "bmp", "a.ani", "s.ani"},
+       .out = "a.ani -> a.bmp\n",
+       .err = {"kelvane-convert: s.ani: warning: the output would be the input itself; skipped"},
+       .after = {{"a.bmp", Holding(kAniAsBmp)}, {"s.bmp", LinkTo("a.bmp")}, {"s.ani", LinkTo("a.bmp")}}},
 
       // -o - writes to standard output alone; no file is made, none is replaced.
       {.what = "stdout",
