@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <utility>
 
 #include "file_descriptor.h"
 #include "geometry_stages.h"
@@ -30,6 +31,37 @@ struct Step {
   CropRectangle crop = {};
 };
 
+bool SidesSwap(CameraOrientation turn) {
+  return turn == CameraOrientation::Transpose || turn == CameraOrientation::Rotate90 ||
+         turn == CameraOrientation::Transverse || turn == CameraOrientation::Rotate270;
+}
+
+// In front of a chain that turns the picture at most and then resizes it: tells a reader
+// that asks how far it may shrink the picture while decoding it (DecodeShrinkFactor), and
+// the resize what to expect; passes the rows on as they come.
+class ShrinkOffer : public RowSink {
+ public:
+  ShrinkOffer(RowSink& next, ResizeStage& resize, bool sides_swap, ResizeTarget target, FitMode fit)
+      : next_(next), resize_(resize), sides_swap_(sides_swap), target_(target), fit_(fit) {}
+
+  int ShrinkFactor(int width, int height) override {
+    if (sides_swap_) std::swap(width, height);
+    const int factor = DecodeShrinkFactor(width, height, target_, fit_);
+    if (factor != 1) resize_.ExpectShrunk(factor, width, height);
+    return factor;
+  }
+  Wanted Start(int width, int height) override { return next_.Start(width, height); }
+  void Take(int y, const Row& row) override { next_.Take(y, row); }
+  void Finish() override { next_.Finish(); }
+
+ private:
+  RowSink& next_;
+  ResizeStage& resize_;
+  bool sides_swap_;
+  ResizeTarget target_;
+  FitMode fit_;
+};
+
 }  // namespace
 
 GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettings& geometry, TColor background,
@@ -50,6 +82,7 @@ GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettin
   if (geometry.resize) steps.push_back({Step::Kind::Resize});
 
   // Made from the last step back, each in front of the one made before it.
+  ResizeStage* resize = nullptr;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     std::unique_ptr<RowSink> stage;
     switch (step->kind) {
@@ -66,10 +99,19 @@ GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettin
         break;
       case Step::Kind::Resize:
         stage = std::make_unique<ResizeStage>(*first_, *geometry.resize, geometry.fit, background);
+        resize = static_cast<ResizeStage*>(stage.get());
         break;
     }
     first_ = stage.get();
     stages_.push_back(std::move(stage));
+  }
+  // A decoder may shrink the picture for the resize only where nothing but turns and
+  // mirrors, which keep every pixel, come before it: a crop's rectangle is in the full
+  // picture's pixels. Turns and mirrors that follow one another are one step by now.
+  if (resize != nullptr && !geometry.crop) {
+    const bool sides_swap = steps.front().kind == Step::Kind::Turn && SidesSwap(steps.front().turn);
+    stages_.push_back(std::make_unique<ShrinkOffer>(*first_, *resize, sides_swap, *geometry.resize, geometry.fit));
+    first_ = stages_.back().get();
   }
 }
 

@@ -20,8 +20,12 @@ double Lanczos3(double x) { return (x > -kLobes && x < kLobes) ? Sinc(x) * Sinc(
 
 }  // namespace
 
-ResampleTaps LanczosTaps(int source_size, int scaled_size, int window_start, int window_size) {
-  const double scale = double(source_size) / double(scaled_size);
+ResampleTaps LanczosTaps(int source_size, int scaled_size, int window_start, int window_size, double extent) {
+  if (extent <= 0.0 || extent > source_size) extent = source_size;
+  const double scale = extent / double(scaled_size);
+  // How much of a pixel the source's last one stands for, and where its centre then lies.
+  const double last_part = extent - (source_size - 1);
+  const double last_centre = source_size - 1 + last_part / 2;
   const double stretch = std::max(scale, 1.0);  // how far the kernel widens when shrinking
   const double support = kLobes * stretch;
 
@@ -39,8 +43,13 @@ ResampleTaps LanczosTaps(int source_size, int scaled_size, int window_start, int
     const int count = std::min(end - first, taps.max_count);
     double sum = 0.0;
     for (int k = 0; k < count; ++k) {
-      // Source pixel first + k has its centre at first + k + 0.5.
-      w[std::size_t(k)] = Lanczos3((first + k + 0.5 - centre) / stretch);
+      // Source pixel first + k has its centre at first + k + 0.5, and counts in full,
+      // but for a last one that stands for part of a pixel.
+      if (first + k == source_size - 1) {
+        w[std::size_t(k)] = last_part * Lanczos3((last_centre - centre) / stretch);
+      } else {
+        w[std::size_t(k)] = Lanczos3((first + k + 0.5 - centre) / stretch);
+      }
       sum += w[std::size_t(k)];
     }
     taps.first[std::size_t(i)] = first;
