@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <utility>
-
 #include "file_descriptor.h"
 #include "geometry_stages.h"
 #include "orientation.h"
@@ -31,9 +29,18 @@ struct Step {
   CropRectangle crop = {};
 };
 
-bool SidesSwap(CameraOrientation turn) {
-  return turn == CameraOrientation::Transpose || turn == CameraOrientation::Rotate90 ||
-         turn == CameraOrientation::Transverse || turn == CameraOrientation::Rotate270;
+// The picture shrunk by factor from full_width x full_height, then turned: its sides,
+// and which of its edges the decoder's partial last column and row come to (Oriented).
+ShrunkSource TurnedShrunk(CameraOrientation turn, int factor, int full_width, int full_height) {
+  using enum CameraOrientation;
+  const bool swap = turn == Transpose || turn == Rotate90 || turn == Transverse || turn == Rotate270;
+  ShrunkSource shrunk{factor, swap ? full_height : full_width, swap ? full_width : full_height};
+  // Whether the picture's columns and rows run backwards once turned.
+  const bool columns_back = turn == MirrorHorizontal || turn == Rotate180 || turn == Rotate270 || turn == Transverse;
+  const bool rows_back = turn == MirrorVertical || turn == Rotate180 || turn == Rotate90 || turn == Transverse;
+  shrunk.part_first_x = swap ? rows_back : columns_back;
+  shrunk.part_first_y = swap ? columns_back : rows_back;
+  return shrunk;
 }
 
 // In front of a chain that turns the picture at most and then resizes it: tells a reader
@@ -41,13 +48,13 @@ bool SidesSwap(CameraOrientation turn) {
 // the resize what to expect; passes the rows on as they come.
 class ShrinkOffer : public RowSink {
  public:
-  ShrinkOffer(RowSink& next, ResizeStage& resize, bool sides_swap, ResizeTarget target, FitMode fit)
-      : next_(next), resize_(resize), sides_swap_(sides_swap), target_(target), fit_(fit) {}
+  ShrinkOffer(RowSink& next, ResizeStage& resize, CameraOrientation turn, ResizeTarget target, FitMode fit)
+      : next_(next), resize_(resize), turn_(turn), target_(target), fit_(fit) {}
 
   int ShrinkFactor(int width, int height) override {
-    if (sides_swap_) std::swap(width, height);
-    const int factor = DecodeShrinkFactor(width, height, target_, fit_);
-    if (factor != 1) resize_.ExpectShrunk(factor, width, height);
+    const ShrunkSource turned = TurnedShrunk(turn_, 1, width, height);
+    const int factor = DecodeShrinkFactor(turned.full_width, turned.full_height, target_, fit_);
+    if (factor != 1) resize_.ExpectShrunk(TurnedShrunk(turn_, factor, width, height));
     return factor;
   }
   Wanted Start(int width, int height) override { return next_.Start(width, height); }
@@ -57,7 +64,7 @@ class ShrinkOffer : public RowSink {
  private:
   RowSink& next_;
   ResizeStage& resize_;
-  bool sides_swap_;
+  CameraOrientation turn_;
   ResizeTarget target_;
   FitMode fit_;
 };
@@ -109,8 +116,8 @@ GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettin
   // mirrors, which keep every pixel, come before it: a crop's rectangle is in the full
   // picture's pixels. Turns and mirrors that follow one another are one step by now.
   if (resize != nullptr && !geometry.crop) {
-    const bool sides_swap = steps.front().kind == Step::Kind::Turn && SidesSwap(steps.front().turn);
-    stages_.push_back(std::make_unique<ShrinkOffer>(*first_, *resize, sides_swap, *geometry.resize, geometry.fit));
+    const CameraOrientation turn = steps.front().kind == Step::Kind::Turn ? steps.front().turn : CameraOrientation::Normal;
+    stages_.push_back(std::make_unique<ShrinkOffer>(*first_, *resize, turn, *geometry.resize, geometry.fit));
     first_ = stages_.back().get();
   }
 }

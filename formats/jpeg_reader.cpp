@@ -247,7 +247,7 @@ struct JpegFileSource {
   jpeg_source_mgr manager{};
   int fd = -1;
   bool failed = false;  // the system failed to read the file
-  JOCTET buffer[64 * 1024];
+  JOCTET buffer[64 * 1024];  // left as it comes: only what a read fills is read
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -288,7 +288,7 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
 
 class JpegFileRows : public RowReader {
  public:
-  explicit JpegFileRows(const std::string& name) : name_(name), source_(std::make_unique<JpegFileSource>()) {}
+  explicit JpegFileRows(const std::string& name) : name_(name), source_(std::make_unique_for_overwrite<JpegFileSource>()) {}
 
   Wanted Open(RowSink& sink) override {
     file_.Reset(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));

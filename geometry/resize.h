@@ -44,11 +44,15 @@ struct ResizeLayout {
 ResizeLayout PlanResize(int source_width, int source_height, ResizeTarget target, FitMode fit);
 
 // A source decoded shrunk: a picture of full_width x full_height shrunk by factor, each
-// side rounded up. factor 1 is a source at its full size.
+// side rounded up, so that its last column and row stand for part of a pixel; or its
+// first ones, part_first_x and part_first_y, where it was turned or mirrored after it
+// was decoded. factor 1 is a source at its full size.
 struct ShrunkSource {
   int factor = 1;
   int full_width = 0;
   int full_height = 0;
+  bool part_first_x = false;
+  bool part_first_y = false;
 };
 
 // By how much a decoder may shrink a source_width x source_height picture before it is

@@ -346,9 +346,21 @@ TEST(ConvertGeometry, JpegShrunkWhileDecodedStaysNearTheFullPicture) {
     SCOPED_TRACE(progressive ? "progressive" : "baseline");
     const Bytes plain = EncodeJpeg({.width = w, .height = h, .progressive = progressive, .quality = 90, .photo = true});
     WriteBytes(dir / "photo.jpg", plain);
-    WriteBytes(dir / "turned.jpg", JpegWithExif(plain, OrientationTiff(6)));
     const FullPicture stored = ReadJpeg(dir / "photo.jpg", 0);
     const FullPicture turned = Mapped(stored, h, w, [&](int x, int y) { return kShown[5].from(x, y, w, h); });
+    // Every camera orientation brings the decoder's partial last column and row to
+    // another edge.
+    for (const Shown& shown : kShown) {
+      SCOPED_TRACE("orientation " + std::to_string(shown.value));
+      WriteBytes(dir / "turned.jpg", JpegWithExif(plain, OrientationTiff(shown.value)));
+      const FullPicture full = Mapped(stored, shown.swap ? h : w, shown.swap ? w : h,
+                                      [&](int x, int y) { return shown.from(x, y, w, h); });
+      ASSERT_EQ(DecodeShrinkFactor(full.width, full.height, {12, 0}, FitMode::Contain), 4);
+      const FullPicture out = ConvertedPng(dir, "turned.jpg", {"--resize", "12x"});
+      const FullPicture expected = Resampled(full, {12, 0}, FitMode::Contain, 0);
+      ASSERT_EQ(std::pair(out.width, out.height), std::pair(expected.width, expected.height));
+      EXPECT_LE(LargestDifference(out, expected), 2);
+    }
     const struct {
       std::string file;
       std::vector<std::string> args;
@@ -361,13 +373,14 @@ TEST(ConvertGeometry, JpegShrunkWhileDecodedStaysNearTheFullPicture) {
         {"photo.jpg", {"--resize", "16x16"}, stored, {16, 16}, FitMode::Contain, 4},
         {"photo.jpg", {"--resize", "8x6", "--fit", "fill"}, stored, {8, 6}, FitMode::Fill, 8},
         {"photo.jpg", {"--resize", "20x20", "--fit", "cover"}, stored, {20, 20}, FitMode::Cover, 2},
-        {"turned.jpg", {"--resize", "12x"}, turned, {12, 0}, FitMode::Contain, 4},
         {"photo.jpg", {"--rotate", "90", "--resize", "x30"}, turned, {0, 30}, FitMode::Contain, 2},
         {"photo.jpg", {"--crop", "0,0,517,389", "--resize", "8x6", "--fit", "fill"}, stored, {8, 6}, FitMode::Fill, 1},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.file + " " + ::testing::PrintToString(c.args));
-      if (c.args[0] != "--crop") EXPECT_EQ(DecodeShrinkFactor(c.full.width, c.full.height, c.target, c.fit), c.factor);
+      if (c.args[0] != "--crop") {
+        EXPECT_EQ(DecodeShrinkFactor(c.full.width, c.full.height, c.target, c.fit), c.factor);
+      }
       std::vector<std::string> args = c.args;
       args.insert(args.end(), {"--background", "336699"});
       const FullPicture out = ConvertedPng(dir, c.file, args);

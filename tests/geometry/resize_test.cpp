@@ -247,11 +247,12 @@ TEST(ResizeRows, AShrunkSourceLiesAsTheFullPicture) {
   const int full = 1001;  // 125 shrunk rows of 8, and one of 1
   RgbaPicture picture{1, full, {}};
   const auto level = [](double y) { return std::uint8_t(y * 255.0 / 1000.0 + 0.5); };
-  for (int y = 0; y < full; ++y) picture.pixels.push_back({level(y), 0, 0, 255});
+  // Red rises down the picture; green lights the last row alone.
+  for (int y = 0; y < full; ++y) picture.pixels.push_back({level(y), std::uint8_t(y == full - 1 ? 255 : 0), 0, 255});
   RgbaPicture shrunk{1, 126, {}};
   for (int s = 0; s < 126; ++s) {
     const int rows = std::min(8, full - 8 * s);
-    shrunk.pixels.push_back({level(8 * s + (rows - 1) / 2.0), 0, 0, 255});
+    shrunk.pixels.push_back({level(8 * s + (rows - 1) / 2.0), std::uint8_t(s == 125 ? 255 : 0), 0, 255});
   }
   const ResizeLayout layout = PlanResize(1, full, {1, 20}, FitMode::Fill);
   const RgbaPicture expected = Resized(picture, layout, {});
@@ -263,7 +264,10 @@ TEST(ResizeRows, AShrunkSourceLiesAsTheFullPicture) {
   }
   while (stage.RowReady()) out.push_back(stage.NextRow()[0]);
   ASSERT_EQ(out.size(), 20u);
-  for (int j = 0; j < 20; ++j) EXPECT_NEAR(out[std::size_t(j)].r, expected.pixels[std::size_t(j)].r, 1) << "row " << j;
+  for (int j = 0; j < 20; ++j) {
+    EXPECT_NEAR(out[std::size_t(j)].r, expected.pixels[std::size_t(j)].r, 1) << "row " << j;
+    EXPECT_NEAR(out[std::size_t(j)].g, expected.pixels[std::size_t(j)].g, 1) << "row " << j;
+  }
   // A shrunk source of another size than the factor gives is refused.
   EXPECT_THROW(ResizeRows(1, 125, layout, {}, ShrunkSource{8, 1, full}), std::invalid_argument);
 }
