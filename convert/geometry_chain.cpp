@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-
 #include "file_descriptor.h"
 #include "geometry_stages.h"
 #include "orientation.h"
@@ -30,6 +29,46 @@ struct Step {
   CropRectangle crop = {};
 };
 
+// The picture shrunk by factor from full_width x full_height, then turned: its sides,
+// and which of its edges the decoder's partial last column and row come to (Oriented).
+ShrunkSource TurnedShrunk(CameraOrientation turn, int factor, int full_width, int full_height) {
+  using enum CameraOrientation;
+  const bool swap = turn == Transpose || turn == Rotate90 || turn == Transverse || turn == Rotate270;
+  ShrunkSource shrunk{factor, swap ? full_height : full_width, swap ? full_width : full_height};
+  // Whether the picture's columns and rows run backwards once turned.
+  const bool columns_back = turn == MirrorHorizontal || turn == Rotate180 || turn == Rotate270 || turn == Transverse;
+  const bool rows_back = turn == MirrorVertical || turn == Rotate180 || turn == Rotate90 || turn == Transverse;
+  shrunk.part_first_x = swap ? rows_back : columns_back;
+  shrunk.part_first_y = swap ? columns_back : rows_back;
+  return shrunk;
+}
+
+// In front of a chain that turns the picture at most and then resizes it: tells a reader
+// that asks how far it may shrink the picture while decoding it (DecodeShrinkFactor), and
+// the resize what to expect; passes the rows on as they come.
+class ShrinkOffer : public RowSink {
+ public:
+  ShrinkOffer(RowSink& next, ResizeStage& resize, CameraOrientation turn, ResizeTarget target, FitMode fit)
+      : next_(next), resize_(resize), turn_(turn), target_(target), fit_(fit) {}
+
+  int ShrinkFactor(int width, int height) override {
+    const ShrunkSource turned = TurnedShrunk(turn_, 1, width, height);
+    const int factor = DecodeShrinkFactor(turned.full_width, turned.full_height, target_, fit_);
+    if (factor != 1) resize_.ExpectShrunk(TurnedShrunk(turn_, factor, width, height));
+    return factor;
+  }
+  Wanted Start(int width, int height) override { return next_.Start(width, height); }
+  void Take(int y, const Row& row) override { next_.Take(y, row); }
+  void Finish() override { next_.Finish(); }
+
+ private:
+  RowSink& next_;
+  ResizeStage& resize_;
+  CameraOrientation turn_;
+  ResizeTarget target_;
+  FitMode fit_;
+};
+
 }  // namespace
 
 GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettings& geometry, TColor background,
@@ -50,6 +89,7 @@ GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettin
   if (geometry.resize) steps.push_back({Step::Kind::Resize});
 
   // Made from the last step back, each in front of the one made before it.
+  ResizeStage* resize = nullptr;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     std::unique_ptr<RowSink> stage;
     switch (step->kind) {
@@ -66,10 +106,19 @@ GeometryChain::GeometryChain(CameraOrientation orientation, const GeometrySettin
         break;
       case Step::Kind::Resize:
         stage = std::make_unique<ResizeStage>(*first_, *geometry.resize, geometry.fit, background);
+        resize = static_cast<ResizeStage*>(stage.get());
         break;
     }
     first_ = stage.get();
     stages_.push_back(std::move(stage));
+  }
+  // A decoder may shrink the picture for the resize only where nothing but turns and
+  // mirrors, which keep every pixel, come before it: a crop's rectangle is in the full
+  // picture's pixels. Turns and mirrors that follow one another are one step by now.
+  if (resize != nullptr && !geometry.crop) {
+    const CameraOrientation turn = steps.front().kind == Step::Kind::Turn ? steps.front().turn : CameraOrientation::Normal;
+    stages_.push_back(std::make_unique<ShrinkOffer>(*first_, *resize, turn, *geometry.resize, geometry.fit));
+    first_ = stages_.back().get();
   }
 }
 

@@ -24,7 +24,9 @@ class GeometryChain {
  public:
   // The stages for orientation and geometry, in front of next; contain's margins are
   // background. Turns and mirrors that follow one another become one; a left-to-right
-  // mirror alone goes row by row; none at all when nothing is asked.
+  // mirror alone goes row by row; none at all when nothing is asked. A resize that
+  // only turns and mirrors come before lets a reader shrink the picture while decoding it
+  // (RowSink::ShrinkFactor).
   GeometryChain(CameraOrientation orientation, const GeometrySettings& geometry, TColor background, RowSink& next);
   GeometryChain(const GeometryChain&) = delete;
   GeometryChain& operator=(const GeometryChain&) = delete;

@@ -20,6 +20,7 @@
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
+#include "rgb565_rows.h"
 
 namespace kelvane {
 
@@ -38,6 +39,9 @@ constexpr int kMaxScans = 100;
 // coefficients (2 bytes a sample, three samples a pixel at most) plus a little.
 constexpr long kBaseMemory = 16L << 20;
 constexpr long kMemoryPerPixel = 8;
+// Rows asked of the library at a time: it makes two or more at once from subsampled
+// colour, and hands them over with fewer calls and copies.
+constexpr int kBatchRows = 16;
 
 // The decoder's error handler ends a failing call by a jump back into DecodeRows, with
 // the library's message; it never ends the process. Warnings that mean lost data
@@ -79,10 +83,16 @@ struct JpegJob {
   RowSink* sink = nullptr;      // instead of rows: given the part it wants, row by row
   Wanted wanted = {};
   std::vector<TColor>* colors = nullptr;  // a row for the sink
-  std::vector<std::uint8_t>* scanline = nullptr;
+  std::vector<std::uint8_t>* scanline = nullptr;  // kBatchRows rows of samples
+  // Instead of colours, the sink takes RGB565 words (it keeps no more of the colours),
+  // packed from blue, green and red samples: a row of them.
+  std::vector<std::uint16_t>* words = nullptr;
   char message[JMSG_LENGTH_MAX] = {};
-  int width = 0;
+  int width = 0;   // of the picture
   int height = 0;
+  int shrink = 1;  // the picture is decoded shrunk by this (1, 2, 4 or 8) ...
+  int out_width = 0;  // ... to this size
+  int out_height = 0;
 };
 
 enum class Stage { kHeader, kPixels, kDone, kFailed };
@@ -106,33 +116,57 @@ Stage DecodeRows(JpegJob& job, Stage stage, jpeg_decompress_struct& cinfo, JpegF
     job.height = int(cinfo.image_height);
     return Stage::kPixels;
   }
-  // Grey, YCbCr and RGB files all give RGB; CMYK fails with the library's message.
-  cinfo.out_color_space = JCS_RGB;
+  // Grey, YCbCr and RGB files all give RGB; CMYK fails with the library's message. For
+  // words the same levels come in the order blue, green, red, which BgrToWords packs.
+  // (The library's own RGB565 output gives the same words, but through plain C code,
+  // where its conversion to three samples runs in SIMD instructions.)
+  cinfo.out_color_space = job.words != nullptr ? JCS_EXT_BGR : JCS_RGB;
   cinfo.mem->max_memory_to_use = kBaseMemory + kMemoryPerPixel * long(job.width) * long(job.height);
+  // Shrunk by the scaled inverse transform, which takes fewer of each block's
+  // coefficients (only the DC term at 1/8): each output pixel stands for shrink x shrink
+  // of the picture's, the last ones for what is left.
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = unsigned(job.shrink);
   jpeg_start_decompress(&cinfo);
+  if (int(cinfo.output_width) != job.out_width || int(cinfo.output_height) != job.out_height) {
+    std::snprintf(job.message, sizeof job.message, "decoded at %u x %u pixels instead of %d x %d",
+                  cinfo.output_width, cinfo.output_height, job.out_width, job.out_height);
+    return Stage::kFailed;
+  }
+  const std::size_t width = std::size_t(job.out_width);
+  JSAMPROW lines[kBatchRows];
+  for (int i = 0; i < kBatchRows; ++i) lines[i] = job.scanline->data() + std::size_t(i) * width * 3;
   while (cinfo.output_scanline < cinfo.output_height) {
-    const int y = int(cinfo.output_scanline);
-    JSAMPROW line = job.scanline->data();
-    jpeg_read_scanlines(&cinfo, &line, 1);
-    if (job.sink != nullptr) {
-      // The sink's failures (a full disk) pass through: the library is not running here.
-      if (y < job.wanted.height) {
-        const std::uint8_t* c = job.scanline->data();
+    const int top = int(cinfo.output_scanline);
+    const int count = int(jpeg_read_scanlines(&cinfo, lines, kBatchRows));
+    for (int i = 0; i < count; ++i) {
+      const int y = top + i;
+      if (job.sink != nullptr) {
+        // The sink's failures (a full disk) pass through: the library is not running here.
+        if (y >= job.wanted.height) continue;
+        const std::size_t wanted = std::size_t(job.wanted.width);
+        if (job.words != nullptr) {
+          const std::span<std::uint16_t> words = std::span(*job.words).first(wanted);
+          BgrToWords(std::span<const std::uint8_t>(lines[i], wanted * 3), words);
+          job.sink->Take(y, Row(std::span<const std::uint16_t>(words)));
+          continue;
+        }
+        const std::uint8_t* c = lines[i];
         TColor* row = job.colors->data();
-        for (int x = 0; x < job.wanted.width; ++x, c += 3) row[x] = RGB(c[0], c[1], c[2]);
-        job.sink->Take(y, Row(std::span<const TColor>(*job.colors).first(std::size_t(job.wanted.width))));
+        for (std::size_t x = 0; x < wanted; ++x, c += 3) row[x] = RGB(c[0], c[1], c[2]);
+        job.sink->Take(y, Row(std::span<const TColor>(*job.colors).first(wanted)));
+        continue;
       }
-      continue;
+      TColor* row = nullptr;
+      try {
+        row = job.rows->Row(y);
+      } catch (const std::bad_alloc&) {
+        std::snprintf(job.message, sizeof job.message, "out of memory");
+        return Stage::kFailed;
+      }
+      const std::uint8_t* c = lines[i];
+      for (std::size_t x = 0; x < width; ++x, c += 3) row[x] = RGB(c[0], c[1], c[2]);
     }
-    TColor* row = nullptr;
-    try {
-      row = job.rows->Row(y);
-    } catch (const std::bad_alloc&) {
-      std::snprintf(job.message, sizeof job.message, "out of memory");
-      return Stage::kFailed;
-    }
-    const std::uint8_t* c = job.scanline->data();
-    for (int x = 0; x < job.width; ++x, c += 3) row[x] = RGB(c[0], c[1], c[2]);
   }
   jpeg_finish_decompress(&cinfo);
   return Stage::kDone;
@@ -190,7 +224,9 @@ FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& n
     throw PictureFormatError::NotValid(name, "JPEG", "too short for a picture of " + std::to_string(job.width) +
                                                        " x " + std::to_string(job.height) + " pixels");
   }
-  std::vector<std::uint8_t> scanline(std::size_t(job.width) * 3);
+  job.out_width = job.width;
+  job.out_height = job.height;
+  std::vector<std::uint8_t> scanline(std::size_t(job.width) * 3 * kBatchRows);
   // The check above bounds the picture by the file's size: all of it may be taken.
   PictureRows rows(job.width, job.height, RGB(0, 0, 0), std::int64_t(job.width) * job.height);
   job.rows = &rows;
@@ -211,7 +247,7 @@ struct JpegFileSource {
   jpeg_source_mgr manager{};
   int fd = -1;
   bool failed = false;  // the system failed to read the file
-  JOCTET buffer[64 * 1024];
+  JOCTET buffer[64 * 1024];  // left as it comes: only what a read fills is read
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -252,7 +288,7 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
 
 class JpegFileRows : public RowReader {
  public:
-  explicit JpegFileRows(const std::string& name) : name_(name), source_(std::make_unique<JpegFileSource>()) {}
+  explicit JpegFileRows(const std::string& name) : name_(name), source_(std::make_unique_for_overwrite<JpegFileSource>()) {}
 
   Wanted Open(RowSink& sink) override {
     file_.Reset(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
@@ -275,16 +311,27 @@ class JpegFileRows : public RowReader {
       throw PictureFormatError::NotValid(name_, "JPEG", "too short for a picture of " + std::to_string(job_.width) +
                                                           " x " + std::to_string(job_.height) + " pixels");
     }
-    job_.wanted = sink.Start(job_.width, job_.height);
+    // A sink that resizes the picture may take it shrunk, which cuts the decoder's work
+    // to a quarter, a sixteenth or a sixty-fourth of the transform and colour conversion.
+    const int shrink = sink.ShrinkFactor(job_.width, job_.height);
+    job_.shrink = shrink == 2 || shrink == 4 || shrink == 8 ? shrink : 1;
+    job_.out_width = (job_.width + job_.shrink - 1) / job_.shrink;
+    job_.out_height = (job_.height + job_.shrink - 1) / job_.shrink;
+    job_.wanted = sink.Start(job_.out_width, job_.out_height);
     return job_.wanted;
   }
 
   void Give(RowSink& sink) override {
-    scanline_.resize(std::size_t(job_.width) * 3);
-    colors_.resize(std::size_t(job_.wanted.width));
     job_.sink = &sink;
+    scanline_.resize(std::size_t(job_.out_width) * 3 * kBatchRows);
     job_.scanline = &scanline_;
-    job_.colors = &colors_;
+    if (job_.wanted.words_enough) {
+      words_.resize(std::size_t(job_.wanted.width));
+      job_.words = &words_;
+    } else {
+      colors_.resize(std::size_t(job_.wanted.width));
+      job_.colors = &colors_;
+    }
     if (DecodeRows(job_, Stage::kPixels, decompressor_.cinfo, decompressor_.failure) == Stage::kFailed) Fail();
   }
 
@@ -301,6 +348,7 @@ class JpegFileRows : public RowReader {
   JpegJob job_;
   std::vector<std::uint8_t> scanline_;
   std::vector<TColor> colors_;
+  std::vector<std::uint16_t> words_;
 };
 
 }  // namespace

@@ -28,7 +28,9 @@ FullPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const std::string& n
 // The JPEG file name as rows of colour values, read from the file as they are decoded:
 // the decoder holds a few rows of a baseline picture, and the coefficients of a
 // progressive one. Rows below the part wanted are decoded too, so that a damaged file
-// fails whatever part is kept. Fails as ReadJpeg does.
+// fails whatever part is kept. A sink that resizes the picture may take it shrunk by 2,
+// 4 or 8 (RowSink::ShrinkFactor), which the decoder's scaled transform gives for a
+// fraction of the work. Fails as ReadJpeg does.
 std::unique_ptr<RowReader> JpegRows(const std::string& name);
 
 }  // namespace kelvane

@@ -22,7 +22,13 @@ struct ResampleTaps {
 // Taps for the outputs window_start to window_start + window_size - 1 of a side of
 // source_size pixels scaled to scaled_size pixels; the outputs outside the window are
 // not computed (cover keeps only the middle of a larger scaled picture). first and
-// first + count never decrease from one output to the next.
-ResampleTaps LanczosTaps(int source_size, int scaled_size, int window_start, int window_size);
+// first + count never decrease from one output to the next. extent, when above 0, is
+// how many source pixels the scaled side spans, where one pixel at an end of the source
+// stands only partly for the picture (a decoder's picture shrunk by a factor that does
+// not divide its side): the last one, or the first when part_first (a turned picture).
+// scale is then extent / scaled_size, and that pixel counts at the centre of the part it
+// stands for, weighed by that part.
+ResampleTaps LanczosTaps(int source_size, int scaled_size, int window_start, int window_size, double extent = 0.0,
+                         bool part_first = false);
 
 }  // namespace kelvane

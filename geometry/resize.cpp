@@ -82,6 +82,30 @@ ResizeLayout PlanResize(int source_width, int source_height, ResizeTarget target
   return layout;
 }
 
+// How many times the size it is resampled to a picture shrunk while decoding must keep.
+// A shrunk decode is not the full picture averaged: the scaled transform drops each
+// block's finer coefficients, which rings at sharp edges. Lanczos then evens that out the
+// more, the more pixels it weighs for each it makes; at 8 on sharp photographs (text,
+// fine detail) every level stayed within 2 of the full picture's resize, at 6 a few
+// were 3 off, at 2 (Pillow's thumbnail) up to 18.
+constexpr std::int64_t kShrinkMargin = 8;
+
+int DecodeShrinkFactor(int source_width, int source_height, ResizeTarget target, FitMode fit) {
+  ResizeLayout layout;
+  try {
+    layout = PlanResize(source_width, source_height, target, fit);
+  } catch (const Error&) {
+    return 1;
+  }
+  for (const int factor : {8, 4, 2}) {
+    if (std::int64_t(source_width) >= kShrinkMargin * factor * layout.scaled_width &&
+        std::int64_t(source_height) >= kShrinkMargin * factor * layout.scaled_height) {
+      return factor;
+    }
+  }
+  return 1;
+}
+
 namespace {
 
 // The layout as PlanResize makes it: every side at least 1, the window inside the
@@ -97,14 +121,27 @@ const ResizeLayout& Checked(const ResizeLayout& l, int source_width, int source_
   return l;
 }
 
+// How many source pixels a side of a shrunk source spans: the full side over the factor,
+// which the rounded-up side holds.
+double Extent(const ShrunkSource& shrunk, int full_side, int source_side) {
+  if (shrunk.factor == 1) return source_side;
+  if (shrunk.factor < 1 || full_side < 1 || (std::int64_t(full_side) + shrunk.factor - 1) / shrunk.factor != source_side) {
+    throw std::invalid_argument("ResizeRows: a shrunk source of another size");
+  }
+  return double(full_side) / double(shrunk.factor);
+}
+
 }  // namespace
 
-ResizeRows::ResizeRows(int source_width, int source_height, const ResizeLayout& layout, Rgba8 background)
+ResizeRows::ResizeRows(int source_width, int source_height, const ResizeLayout& layout, Rgba8 background,
+                       const ShrunkSource& shrunk)
     : layout_(Checked(layout, source_width, source_height)),
       source_width_(source_width),
       source_height_(source_height),
-      horizontal_(LanczosTaps(source_width, layout.scaled_width, layout.window_x, layout.placed_width)),
-      vertical_(LanczosTaps(source_height, layout.scaled_height, layout.window_y, layout.placed_height)),
+      horizontal_(LanczosTaps(source_width, layout.scaled_width, layout.window_x, layout.placed_width,
+                              Extent(shrunk, shrunk.full_width, source_width), shrunk.part_first_x)),
+      vertical_(LanczosTaps(source_height, layout.scaled_height, layout.window_y, layout.placed_height,
+                            Extent(shrunk, shrunk.full_height, source_height), shrunk.part_first_y)),
       shrinking_(layout.scaled_height < source_height),
       premultiplied_(std::size_t(source_width)),
       resampled_(std::size_t(layout.placed_width)),

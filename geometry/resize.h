@@ -43,12 +43,37 @@ struct ResizeLayout {
 // would pass kMaxPictureSide or kMaxPicturePixels, or the source or target is empty.
 ResizeLayout PlanResize(int source_width, int source_height, ResizeTarget target, FitMode fit);
 
+// A source decoded shrunk: a picture of full_width x full_height shrunk by factor, each
+// side rounded up, so that its last column and row stand for part of a pixel; or its
+// first ones, part_first_x and part_first_y, where it was turned or mirrored after it
+// was decoded. factor 1 is a source at its full size.
+struct ShrunkSource {
+  int factor = 1;
+  int full_width = 0;
+  int full_height = 0;
+  bool part_first_x = false;
+  bool part_first_y = false;
+};
+
+// By how much a decoder may shrink a source_width x source_height picture before it is
+// resized to target with fit: the largest of 8, 4 and 2 that leaves the shrunk picture
+// at least 8 times the size that the whole picture is resampled to (layout's scaled
+// sides), on both sides, or 1. With that margin the result stays within 2 levels of the
+// one from the full picture. 1 also when the resize is refused (PlanResize throws),
+// which is then left to the resize itself.
+int DecodeShrinkFactor(int source_width, int source_height, ResizeTarget target, FitMode fit);
+
 class ResizeRows {
  public:
   // background fills the output around the placed picture (contain); it is not
   // blended with the picture's own transparent pixels. Throws std::invalid_argument for
   // a layout that PlanResize does not make (a side of 0, a window outside).
-  ResizeRows(int source_width, int source_height, const ResizeLayout& layout, Rgba8 background);
+  // shrunk_by: the source is a picture shrunk by this factor while it was decoded, its
+  // sides rounded up (see RowSink::ShrinkFactor), and layout is planned for the picture's
+  // full size; the source then spans the scaled picture as the full picture would, its
+  // last column and row standing for the part of a pixel that they do.
+  ResizeRows(int source_width, int source_height, const ResizeLayout& layout, Rgba8 background,
+             const ShrunkSource& shrunk = {});
 
   int width() const { return layout_.output_width; }
   int height() const { return layout_.output_height; }

@@ -80,8 +80,11 @@ void CropStage::Take(int y, const Row& row) {
 }
 
 Wanted ResizeStage::Start(int width, int height) {
-  const ResizeLayout layout = PlanResize(width, height, target_, fit_);
-  resize_.emplace(width, height, layout, Rgba8{RedOf(background_), GreenOf(background_), BlueOf(background_), 255});
+  const bool shrunk = shrunk_.factor != 1;
+  const ResizeLayout layout = PlanResize(shrunk ? shrunk_.full_width : width, shrunk ? shrunk_.full_height : height,
+                                         target_, fit_);
+  resize_.emplace(width, height, layout, Rgba8{RedOf(background_), GreenOf(background_), BlueOf(background_), 255},
+                  shrunk_);
   wanted_ = next_.Start(layout.output_width, layout.output_height);
   return {width, height, false};
 }

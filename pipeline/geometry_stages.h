@@ -82,6 +82,11 @@ class ResizeStage : public RowSink {
  public:
   ResizeStage(RowSink& next, ResizeTarget target, FitMode fit, TColor background)
       : next_(next), target_(target), fit_(fit), background_(background) {}
+  // The picture will come shrunk as shrunk says (RowSink::ShrinkFactor), in the sides
+  // this stage sees: its layout is planned for the full size, so that the output is the
+  // one the full picture gives, within the filter's rounding. Start then throws
+  // std::invalid_argument for a picture of another size.
+  void ExpectShrunk(const ShrunkSource& shrunk) { shrunk_ = shrunk; }
   Wanted Start(int width, int height) override;
   void Take(int y, const Row& row) override;
   void Finish() override;
@@ -94,6 +99,7 @@ class ResizeStage : public RowSink {
   ResizeTarget target_;
   FitMode fit_;
   TColor background_;
+  ShrunkSource shrunk_;
   Wanted wanted_;  // of next_
   std::optional<ResizeRows> resize_;
   int given_ = 0;  // output rows given so far

@@ -59,6 +59,17 @@ struct Wanted {
 class RowSink {
  public:
   virtual ~RowSink() = default;
+  // Asked before Start by a reader that can give its picture of width x height shrunk
+  // while decoding it, for less work than the whole (a JPEG decoder's scaled transform):
+  // by how much it may, 1 (not at all), 2, 4 or 8. A picture shrunk by f comes as
+  // (width + f - 1) / f x (height + f - 1) / f pixels, its last column and row standing
+  // for the rest of the picture's. Only a sink that resizes the picture anyway says more
+  // than 1, and then takes the smaller picture for the whole.
+  virtual int ShrinkFactor(int width, int height) {
+    static_cast<void>(width);
+    static_cast<void>(height);
+    return 1;
+  }
   // Called once, with the picture's size, before any row; returns the part wanted.
   virtual Wanted Start(int width, int height) = 0;
   // Row y of the part wanted, exactly its width: every row from 0 to its height - 1,

@@ -10,6 +10,7 @@
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -318,6 +319,80 @@ TEST(ConvertGeometry, JpegCameraOrientation) {
     const FullPicture expected = Mapped(stored, shown.swap ? 16 : 24, shown.swap ? 24 : 16, from);
     EXPECT_EQ(ConvertedPng(dir, "photo.jpg", {}).pixels, expected.pixels);
     EXPECT_EQ(ConvertedPng(dir, "photo.jpg", {"--no-auto-orient"}).pixels, stored.pixels);
+  }
+}
+
+// The most that any channel of two pictures of one size differs by.
+int LargestDifference(const FullPicture& a, const FullPicture& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+    for (const int shift : {0, 8, 16}) {
+      most = std::max(most, std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF)));
+    }
+  }
+  return most;
+}
+
+// A JPEG photo resized to a small part of its size is decoded shrunk, by as much as the
+// resize allows (DecodeShrinkFactor), then resampled: within 2 levels of the full picture
+// resampled, in each fit, turned by the camera or --rotate first, baseline and
+// progressive. With --crop, whose rectangle is in the full picture's pixels, it is not.
+TEST(ConvertGeometry, JpegShrunkWhileDecodedStaysNearTheFullPicture) {
+  TempDir dir;
+  const TColor background = RGB(0x33, 0x66, 0x99);
+  const int w = 517;
+  const int h = 389;
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const Bytes plain = EncodeJpeg({.width = w, .height = h, .progressive = progressive, .quality = 90, .photo = true});
+    WriteBytes(dir / "photo.jpg", plain);
+    const FullPicture stored = ReadJpeg(dir / "photo.jpg", 0);
+    const FullPicture turned = Mapped(stored, h, w, [&](int x, int y) { return kShown[5].from(x, y, w, h); });
+    // Every camera orientation brings the decoder's partial last column and row to
+    // another edge.
+    for (const Shown& shown : kShown) {
+      SCOPED_TRACE("orientation " + std::to_string(shown.value));
+      WriteBytes(dir / "turned.jpg", JpegWithExif(plain, OrientationTiff(shown.value)));
+      const FullPicture full = Mapped(stored, shown.swap ? h : w, shown.swap ? w : h,
+                                      [&](int x, int y) { return shown.from(x, y, w, h); });
+      ASSERT_EQ(DecodeShrinkFactor(full.width, full.height, {12, 0}, FitMode::Contain), 4);
+      const FullPicture out = ConvertedPng(dir, "turned.jpg", {"--resize", "12x"});
+      const FullPicture expected = Resampled(full, {12, 0}, FitMode::Contain, 0);
+      ASSERT_EQ(std::pair(out.width, out.height), std::pair(expected.width, expected.height));
+      EXPECT_LE(LargestDifference(out, expected), 2);
+    }
+    const struct {
+      std::string file;
+      std::vector<std::string> args;
+      const FullPicture& full;  // as the resize sees it
+      ResizeTarget target;
+      FitMode fit;
+      int factor;
+    } cases[] = {
+        {"photo.jpg", {"--resize", "30x"}, stored, {30, 0}, FitMode::Contain, 2},
+        {"photo.jpg", {"--resize", "16x16"}, stored, {16, 16}, FitMode::Contain, 4},
+        {"photo.jpg", {"--resize", "8x6", "--fit", "fill"}, stored, {8, 6}, FitMode::Fill, 8},
+        {"photo.jpg", {"--resize", "20x20", "--fit", "cover"}, stored, {20, 20}, FitMode::Cover, 2},
+        {"photo.jpg", {"--rotate", "90", "--resize", "x30"}, turned, {0, 30}, FitMode::Contain, 2},
+        {"photo.jpg", {"--crop", "0,0,517,389", "--resize", "8x6", "--fit", "fill"}, stored, {8, 6}, FitMode::Fill, 1},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file + " " + ::testing::PrintToString(c.args));
+      if (c.args[0] != "--crop") {
+        EXPECT_EQ(DecodeShrinkFactor(c.full.width, c.full.height, c.target, c.fit), c.factor);
+      }
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--background", "336699"});
+      const FullPicture out = ConvertedPng(dir, c.file, args);
+      const FullPicture expected = Resampled(c.full, c.target, c.fit, background);
+      ASSERT_EQ(std::pair(out.width, out.height), std::pair(expected.width, expected.height));
+      EXPECT_LE(LargestDifference(out, expected), 2);
+      if (c.factor == 1) {
+        EXPECT_EQ(out.pixels, expected.pixels);
+      } else {
+        EXPECT_NE(out.pixels, expected.pixels) << "the same pixels as the full picture's: not decoded shrunk";
+      }
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // Builds JPEG files with libjpeg for the tests, as cameras and editors would: baseline or
 // progressive, colour or grey, from a busy pattern or one level.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,17 @@ struct JpegOptions {
   int quality = 85;
   int level = -1;  // one grey level everywhere; -1 for a busy pattern
   int scans = 0;   // a colour progression of this many scans (see ManyScans); 0 for none
+  bool photo = false;  // instead of the busy pattern, a photograph's: smooth shades, fine
+                       // grain and a sharp-edged dark square
 };
+
+// A sample of the photograph-like picture: channel c of pixel (x, y).
+inline std::uint8_t PhotoSample(int x, int y, int c, int width, int height) {
+  if (x > width / 3 && x < width / 2 && y > height / 3 && y < height / 2) return std::uint8_t(20 + 10 * c);
+  const double shade = 128 + 90 * std::sin(x / (23.0 + 9 * c)) * std::cos(y / (31.0 - 5 * c));
+  const int grain = (x * 7 + y * 13 + c * 5) % 11 - 5;
+  return std::uint8_t(std::clamp(int(shade) + grain, 0, 255));
+}
 
 // The first count scans of a valid progression for three components that sends every
 // bit on its own: the DC coefficients from bit 10 down, then each AC coefficient of each
@@ -70,6 +82,11 @@ inline Bytes EncodeJpeg(const JpegOptions& o) {
   while (c.next_scanline < c.image_height) {
     const int y = int(c.next_scanline);
     for (std::size_t i = 0; i < row.size(); ++i) {
+      const int components = c.input_components;
+      if (o.photo) {
+        row[i] = PhotoSample(int(i) / components, y, int(i) % components, o.width, o.height);
+        continue;
+      }
       row[i] = o.level >= 0 ? std::uint8_t(o.level) : std::uint8_t((int(i) * 29 + y * 53 + (int(i) * y) % 17 * 9) % 256);
     }
     JSAMPROW r = row.data();

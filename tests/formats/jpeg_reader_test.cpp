@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // libjpeg's header needs size_t and FILE declared first.
@@ -14,6 +16,7 @@
 #include "jpeg_builder.h"
 #include "jpeg_reader.h"
 #include "refusals.h"
+#include "rows.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -27,10 +30,11 @@ using test::JpegOptions;
 
 // The picture djpeg writes for these bytes, as colour values (a PGM's grey level
 // repeated in all three channels).
-std::vector<TColor> DjpegPixels(const Bytes& jpeg) {
+// options: more of djpeg's options, such as "-scale 1/4".
+std::vector<TColor> DjpegPixels(const Bytes& jpeg, const std::string& options = "") {
   test::TempDir dir;
   test::WriteBytes(dir / "in.jpg", jpeg);
-  const std::string command = "djpeg -ppm -outfile " + (dir / "out.pnm") + " " + (dir / "in.jpg");
+  const std::string command = "djpeg -ppm " + options + " -outfile " + (dir / "out.pnm") + " " + (dir / "in.jpg");
   if (std::system(command.c_str()) != 0) return {};
   const Bytes pnm = test::ReadBytes(dir / "out.pnm");
   // "P6\n37 23\n255\n" then the samples (P5 for grey).
@@ -139,6 +143,62 @@ TEST(JpegReader, ReadsAFileByItsName) {
   test::WriteBytes(dir / "grey.png", EncodeJpeg({.width = 8, .height = 8, .grey = true, .level = 128}));
   EXPECT_EQ(ReadJpeg(dir / "grey.png", 0).pixels, std::vector<TColor>(64, 0x808080));
   EXPECT_EQ(MessageOf([&] { ReadJpeg(dir / "none.jpg", 0); }), "Cannot open file " + (dir / "none.jpg"));
+}
+
+// A sink that asks for the picture shrunk by factor and keeps all it is given.
+class ShrinkingSink : public RowSink {
+ public:
+  explicit ShrinkingSink(int factor) : factor_(factor) {}
+  int ShrinkFactor(int, int) override { return factor_; }
+  Wanted Start(int width, int height) override {
+    size = {width, height};
+    return {width, height, false};
+  }
+  void Take(int, const Row& row) override {
+    ++rows;
+    pixels.insert(pixels.end(), row.colors().begin(), row.colors().end());
+  }
+
+  std::pair<int, int> size;
+  int rows = 0;
+  std::vector<TColor> pixels;
+
+ private:
+  int factor_;
+};
+
+// Shrunk while it is decoded, a picture is what djpeg -scale 1/N gives, its sides rounded
+// up: baseline and progressive, colour, 4:4:4 and grey, sides that no factor divides. A
+// factor the reader does not offer gives the picture at its full size.
+TEST(JpegReader, ShrinksAsDjpegScales) {
+  test::TempDir dir;
+  const JpegOptions files[] = {
+      {.width = 37, .height = 23},
+      {.width = 37, .height = 23, .progressive = true},
+      {.width = 37, .height = 23, .full_colour = true},
+      {.width = 61, .height = 9, .grey = true},
+  };
+  const struct {
+    int asked;
+    int factor;
+  } factors[] = {{1, 1}, {2, 2}, {4, 4}, {8, 8}, {3, 1}, {16, 1}};
+  for (const JpegOptions& options : files) {
+    const Bytes jpeg = EncodeJpeg(options);
+    test::WriteBytes(dir / "in.jpg", jpeg);
+    for (const auto& f : factors) {
+      SCOPED_TRACE(std::to_string(options.width) + (options.progressive ? " progressive" : "") + (options.grey ? " grey" : "") +
+                   ", asked " + std::to_string(f.asked));
+      ShrinkingSink sink(f.asked);
+      const std::unique_ptr<RowReader> reader = JpegRows(dir / "in.jpg");
+      reader->Open(sink);
+      reader->Give(sink);
+      const int width = (options.width + f.factor - 1) / f.factor;
+      const int height = (options.height + f.factor - 1) / f.factor;
+      EXPECT_EQ(sink.size, std::pair(width, height));
+      EXPECT_EQ(sink.rows, height);
+      EXPECT_EQ(sink.pixels, DjpegPixels(jpeg, "-scale 1/" + std::to_string(f.factor)));
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // small photograph, and the row stage: what it holds and when it gives rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include "orientation.h"
 #include "pillow_lanczos_fixture.h"
@@ -205,6 +207,69 @@ TEST(ResizeRows, RefusesARowWhileOneIsReady) {
   ResizeLayout outside = PlanResize(4, 4, {2, 2}, FitMode::Cover);
   outside.window_x = 1;
   EXPECT_THROW(ResizeRows(4, 4, outside, {}), std::invalid_argument);
+}
+
+// The factor a decoder may shrink by leaves the picture at least 8 times the size that
+// the whole is resampled to, on both sides; the sides as the resize sees them (a turned
+// photo's swap before it asks).
+TEST(DecodeShrinkFactor, LeavesEightTimesTheResampledSize) {
+  const struct {
+    int width, height;
+    ResizeTarget target;
+    FitMode fit;
+    int factor;
+  } cases[] = {
+      {4000, 3000, {240, 320}, FitMode::Contain, 2},  // resampled to 240 x 180
+      {3000, 4000, {240, 320}, FitMode::Contain, 1},  // 240 x 320: 3000 / 240 is 12.5
+      {4000, 3000, {320, 240}, FitMode::Contain, 1},  // 320 x 240: 4000 / 320 is 12.5
+      {4000, 3000, {120, 90}, FitMode::Fill, 4},
+      {4000, 3000, {60, 45}, FitMode::Fill, 8},
+      {4000, 3000, {10, 10}, FitMode::Fill, 8},        // no more than 8
+      {4000, 3000, {60, 190}, FitMode::Fill, 1},       // the width alone would do
+      {4000, 3000, {250, 0}, FitMode::Contain, 1},     // 250 x 188: 16 x 188 is 3008
+      {4000, 3000, {240, 320}, FitMode::Cover, 1},     // 427 x 320 before the sides are cut
+      {4000, 3000, {120, 160}, FitMode::Cover, 2},     // 213 x 160
+      {3840, 2880, {240, 180}, FitMode::Fill, 2},      // exactly 16 times
+      {3839, 2880, {240, 180}, FitMode::Fill, 1},
+      {100, 100, {200, 200}, FitMode::Fill, 1},        // enlarged
+      {100, 100, {0, 0}, FitMode::Fill, 1},            // refused, by the resize itself
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeShrinkFactor(c.width, c.height, c.target, c.fit), c.factor)
+        << c.width << " x " << c.height << " to " << c.target.width << " x " << c.target.height;
+  }
+}
+
+// A picture shrunk by 8, its last row standing for 1 of 8 rows, resizes as the full
+// picture does: each of its rows counts where the rows it stands for lie. Taken as
+// spanning its rounded-up side, or with the last row counting in full, it would not.
+TEST(ResizeRows, AShrunkSourceLiesAsTheFullPicture) {
+  const int full = 1001;  // 125 shrunk rows of 8, and one of 1
+  RgbaPicture picture{1, full, {}};
+  const auto level = [](double y) { return std::uint8_t(y * 255.0 / 1000.0 + 0.5); };
+  // Red rises down the picture; green lights the last row alone.
+  for (int y = 0; y < full; ++y) picture.pixels.push_back({level(y), std::uint8_t(y == full - 1 ? 255 : 0), 0, 255});
+  RgbaPicture shrunk{1, 126, {}};
+  for (int s = 0; s < 126; ++s) {
+    const int rows = std::min(8, full - 8 * s);
+    shrunk.pixels.push_back({level(8 * s + (rows - 1) / 2.0), std::uint8_t(s == 125 ? 255 : 0), 0, 255});
+  }
+  const ResizeLayout layout = PlanResize(1, full, {1, 20}, FitMode::Fill);
+  const RgbaPicture expected = Resized(picture, layout, {});
+  ResizeRows stage(1, 126, layout, {}, ShrunkSource{8, 1, full});
+  std::vector<Rgba8> out;
+  for (int y = 0; y < 126; ++y) {
+    while (stage.RowReady()) out.push_back(stage.NextRow()[0]);
+    stage.TakeRow(shrunk.Row(y));
+  }
+  while (stage.RowReady()) out.push_back(stage.NextRow()[0]);
+  ASSERT_EQ(out.size(), 20u);
+  for (int j = 0; j < 20; ++j) {
+    EXPECT_NEAR(out[std::size_t(j)].r, expected.pixels[std::size_t(j)].r, 1) << "row " << j;
+    EXPECT_NEAR(out[std::size_t(j)].g, expected.pixels[std::size_t(j)].g, 1) << "row " << j;
+  }
+  // A shrunk source of another size than the factor gives is refused.
+  EXPECT_THROW(ResizeRows(1, 125, layout, {}, ShrunkSource{8, 1, full}), std::invalid_argument);
 }
 
 }  // namespace
