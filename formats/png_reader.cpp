@@ -80,6 +80,10 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
       PictureRows rows(width, height, background, std::int64_t(width) * height);
       std::vector<Rgba8> row(std::size_t{ihdr.width});
       for (int y = 0; y < height; ++y) {
+        if (whole.opaque()) {
+          whole.Colors(y, width, rows.Row(y));
+          continue;
+        }
         whole.Row(y, width, row.data());
         TColor* out = rows.Row(y);
         for (int x = 0; x < width; ++x) out[x] = Composite(row[x].r, row[x].g, row[x].b, row[x].a, background);
@@ -284,10 +288,27 @@ class PngFileRows : public RowReader {
     PngWholeStream whole;
     if (!whole.Decode(bytes, ihdr_)) return false;
     bytes = {};
-    std::vector<Rgba8> row(std::size_t(wanted_.width));
-    for (int y = 0; y < wanted_.height; ++y) {
-      whole.Row(y, wanted_.width, row.data());
-      sink.Take(y, Row(std::span<const Rgba8>(row)));
+    // An opaque picture's rows go without their alpha, as words where words are enough:
+    // the stage that lays alpha over the background passes them by.
+    const std::size_t width = std::size_t(wanted_.width);
+    if (whole.opaque() && wanted_.words_enough) {
+      std::vector<std::uint16_t> words(width);
+      for (int y = 0; y < wanted_.height; ++y) {
+        whole.Words(y, wanted_.width, words.data());
+        sink.Take(y, Row(std::span<const std::uint16_t>(words)));
+      }
+    } else if (whole.opaque()) {
+      std::vector<TColor> colors(width);
+      for (int y = 0; y < wanted_.height; ++y) {
+        whole.Colors(y, wanted_.width, colors.data());
+        sink.Take(y, Row(std::span<const TColor>(colors)));
+      }
+    } else {
+      std::vector<Rgba8> row(width);
+      for (int y = 0; y < wanted_.height; ++y) {
+        whole.Row(y, wanted_.width, row.data());
+        sink.Take(y, Row(std::span<const Rgba8>(row)));
+      }
     }
     return true;
   }

@@ -25,6 +25,9 @@ constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
 constexpr int kAdam7[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
                               {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
 
+// Bytes that may be read past the end of a row (see LoadPixel).
+constexpr std::size_t kSlackBytes = 8;
+
 // Deflate expands its data at most 1032 times: a 258-byte match in two bits.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
@@ -104,18 +107,45 @@ bool UnfilterScalar(int filter, std::uint8_t* row, const std::uint8_t* prior, st
 #ifdef __SSE2__
 // With SSE2 (part of every x86-64 processor): a pixel's bytes side by side in 16-bit
 // lanes, the pixels of a row one after the other, as each depends on the one before.
-// Rows of 3 and 6-byte pixels are read and written that many bytes at a time.
+// A pixel is read in one load of 4 or 8 bytes, up to 2 bytes past it (the rows are
+// followed by kSlackBytes), and written in stores that cover only its own bytes, so the
+// next pixel's load never waits for a store it would have to piece together.
 template <int B>
 __m128i LoadPixel(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  std::memcpy(&v, p, B);
-  return _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(v)), _mm_setzero_si128());
+  if constexpr (B <= 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+  } else {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(v)), _mm_setzero_si128());
+  }
 }
 
 template <int B>
 void StorePixel(std::uint8_t* p, __m128i lanes) {
-  const std::uint64_t v = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(lanes, lanes)));
-  std::memcpy(p, &v, B);
+  const __m128i packed = _mm_packus_epi16(lanes, lanes);
+  if constexpr (B <= 4) {
+    const std::uint32_t v = std::uint32_t(_mm_cvtsi128_si32(packed));
+    if constexpr (B == 4) {
+      std::memcpy(p, &v, 4);
+    } else {
+      const std::uint16_t low = std::uint16_t(v);
+      std::memcpy(p, &low, 2);
+      p[2] = std::uint8_t(v >> 16);
+    }
+  } else {
+    const std::uint64_t v = std::uint64_t(_mm_cvtsi128_si64(packed));
+    if constexpr (B == 8) {
+      std::memcpy(p, &v, 8);
+    } else {
+      const std::uint32_t low = std::uint32_t(v);
+      const std::uint16_t high = std::uint16_t(v >> 32);
+      std::memcpy(p, &low, 4);
+      std::memcpy(p + 4, &high, 2);
+    }
+  }
 }
 
 inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
@@ -267,8 +297,9 @@ bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr&
     stream = joined;
   }
   ReserveMemory(inflated);
-  rows_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(inflated));
+  rows_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(inflated) + kSlackBytes);
   rows_size_ = std::size_t(inflated);
+  std::memset(rows_.get() + rows_size_, 0, kSlackBytes);
   // libdeflate checks the zlib header and the Adler-32 at the end; the stream must end
   // where the data does and give the rows' bytes exactly.
   std::size_t used = 0;
@@ -281,7 +312,7 @@ bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr&
 
   std::size_t widest_stride = 0;
   for (const Pass& pass : passes_) widest_stride = std::max(widest_stride, pass.stride);
-  const std::vector<std::uint8_t> zeros(widest_stride, 0);
+  const std::vector<std::uint8_t> zeros(widest_stride + kSlackBytes, 0);
   for (const Pass& pass : passes_) {
     std::uint8_t* rows = rows_.get() + pass.offset;
     bool done = false;
@@ -297,6 +328,10 @@ bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr&
     if (!done || !IndicesInPalette(pass)) return false;
   }
   pass_row_.resize(ihdr.interlace_method ? widest : 0);
+  widened_.resize(ihdr.width);
+  opaque_ = ihdr.color_type == SPNG_COLOR_TYPE_INDEXED
+                ? std::all_of(palette_, palette_ + palette_size_, [](const Rgba8& p) { return p.a == 255; })
+                : (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR) && !has_key_;
   return true;
 }
 
@@ -476,6 +511,26 @@ void PngWholeStream::Row(int y, int count, Rgba8* out) {
     const std::uint32_t n = Count(std::uint32_t(count), pass.first_column, pass.column_step);
     Widen(rows_.get() + pass.offset + r * (1 + pass.stride) + 1, n, pass_row_.data());
     for (std::uint32_t k = 0; k < n; ++k) out[pass.first_column + int(k) * pass.column_step] = pass_row_[k];
+  }
+}
+
+void PngWholeStream::Colors(int y, int count, TColor* out) {
+  Row(y, count, widened_.data());
+  for (int x = 0; x < count; ++x) out[x] = RGB(widened_[std::size_t(x)].r, widened_[std::size_t(x)].g, widened_[std::size_t(x)].b);
+}
+
+// R5 = red div 8, G6 = green div 4, B5 = blue div 8.
+void PngWholeStream::Words(int y, int count, std::uint16_t* out) {
+  auto word = [](unsigned r, unsigned g, unsigned b) { return std::uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
+  if (ihdr_.interlace_method == 0 && ihdr_.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr_.bit_depth == 8) {
+    const std::uint8_t* s = rows_.get() + std::size_t(y) * (1 + passes_[0].stride) + 1;
+    for (int x = 0; x < count; ++x, s += 3) out[x] = word(s[0], s[1], s[2]);
+    return;
+  }
+  Row(y, count, widened_.data());
+  for (int x = 0; x < count; ++x) {
+    const Rgba8 p = widened_[std::size_t(x)];
+    out[x] = word(p.r, p.g, p.b);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "color.h"
 #include "rgba.h"
 
 namespace kelvane {
@@ -51,6 +52,14 @@ class PngWholeStream {
   // bits (Narrow16). count is at most the picture's width.
   void Row(int y, int count, Rgba8* out);
 
+  // True when every pixel is opaque: no alpha channel, no tRNS, or a tRNS that makes no
+  // palette entry the least transparent.
+  bool opaque() const { return opaque_; }
+  // Row y's first count pixels as colour values, or as RGB565 words cut from them by
+  // truncation; for an opaque picture, whose alpha they leave out.
+  void Colors(int y, int count, TColor* out);
+  void Words(int y, int count, std::uint16_t* out);
+
  private:
   // One pass of an interlaced picture, or the whole of another: its rows, each a filter
   // byte and stride bytes, from offset on in rows_.
@@ -77,6 +86,8 @@ class PngWholeStream {
   std::unique_ptr<std::uint8_t[]> rows_;  // the passes' rows, unfiltered in place
   std::size_t rows_size_ = 0;
   std::vector<Rgba8> pass_row_;  // a row of a pass, widened before it is spread out
+  std::vector<Rgba8> widened_;   // a row widened before it is narrowed to colours or words
+  bool opaque_ = false;
   // Colours of palette entries with their tRNS alpha; tRNS keys of grey and RGB pictures.
   Rgba8 palette_[256];
   std::uint32_t palette_size_ = 0;

@@ -271,16 +271,30 @@ TEST(PngReader, HostileFilesTakeNoPictureMemory) {
 #endif
 }
 
-// Every row of a file, wanted up to a part of it, kept as given.
+// Every row of a file, wanted up to a part of it, kept as pixels with their alpha:
+// colour values as opaque pixels. With words_enough, opaque pixels are kept as their
+// RGB565 words would show them (the low bits cut), as words given for them do.
 class KeepingSink : public RowSink {
  public:
-  KeepingSink(int less_wide, int less_high) : less_wide_(less_wide), less_high_(less_high) {}
+  KeepingSink(int less_wide, int less_high, bool words_enough)
+      : less_wide_(less_wide), less_high_(less_high), words_enough_(words_enough) {}
   Wanted Start(int width, int height) override {
-    return {std::max(1, width - less_wide_), std::max(1, height - less_high_), false};
+    return {std::max(1, width - less_wide_), std::max(1, height - less_high_), words_enough_};
   }
   void Take(int y, const Row& row) override {
     EXPECT_EQ(y, rows_given++);
-    pixels.insert(pixels.end(), row.rgba().begin(), row.rgba().end());
+    std::vector<Rgba8> given;
+    if (row.form() == Row::Form::Rgba) given.assign(row.rgba().begin(), row.rgba().end());
+    for (TColor c : row.colors()) given.push_back({RedOf(c), GreenOf(c), BlueOf(c), 255});
+    for (std::uint16_t w : row.words()) {
+      EXPECT_TRUE(words_enough_) << "words given where they are not enough";
+      given.push_back({std::uint8_t(w >> 8 & 0xF8), std::uint8_t(w >> 3 & 0xFC), std::uint8_t(w << 3 & 0xF8), 255});
+    }
+    for (Rgba8& p : given) {
+      if (words_enough_ && p.a == 255) p = {std::uint8_t(p.r & 0xF8), std::uint8_t(p.g & 0xFC), std::uint8_t(p.b & 0xF8), 255};
+    }
+    EXPECT_EQ(int(given.size()), row.width());
+    pixels.insert(pixels.end(), given.begin(), given.end());
   }
   std::vector<Rgba8> pixels;
   int rows_given = 0;
@@ -288,11 +302,13 @@ class KeepingSink : public RowSink {
  private:
   int less_wide_;
   int less_high_;
+  bool words_enough_;
 };
 
 // What PngRows gives for the file, or its message.
-std::string RowsOf(const std::string& name, PngDecoding decoding, int less_wide = 0, int less_high = 0) {
-  KeepingSink sink(less_wide, less_high);
+std::string RowsOf(const std::string& name, PngDecoding decoding, int less_wide = 0, int less_high = 0,
+                   bool words_enough = false) {
+  KeepingSink sink(less_wide, less_high, words_enough);
   std::string message = MessageOf([&] {
     const std::unique_ptr<RowReader> reader = PngRows(name, decoding);
     reader->Open(sink);
@@ -379,8 +395,11 @@ TEST(PngReader, BothWaysGiveTheSamePixels) {
     const std::string rows = RowsOf(dir / "t.png", PngDecoding::Fastest);
     ASSERT_EQ(rows, RowsOf(dir / "t.png", PngDecoding::RowByRow));
     ASSERT_EQ(rows.size(), std::size_t(b.width * b.height) * 4 + 1 + std::to_string(b.height).size());
-    // A part of the picture: its rows cut as they are given.
+    // A part of the picture: its rows cut as they are given; and words where they are
+    // enough.
     ASSERT_EQ(RowsOf(dir / "t.png", PngDecoding::Fastest, 2, 3), RowsOf(dir / "t.png", PngDecoding::RowByRow, 2, 3));
+    ASSERT_EQ(RowsOf(dir / "t.png", PngDecoding::Fastest, 0, 0, true),
+              RowsOf(dir / "t.png", PngDecoding::RowByRow, 0, 0, true));
   }
 }
 
