@@ -286,7 +286,7 @@ class PngFileRows : public RowReader {
     std::vector<std::uint8_t> bytes;
     if (!stream_->ReadWhole(file_bytes_, bytes)) return false;
     PngWholeStream whole;
-    if (!whole.Decode(bytes, ihdr_)) return false;
+    if (!whole.Decode(std::span<std::uint8_t>(bytes), ihdr_)) return false;
     bytes = {};
     // An opaque picture's rows go without their alpha, as words where words are enough:
     // the stage that lays alpha over the background passes them by.

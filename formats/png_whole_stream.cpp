@@ -225,6 +225,14 @@ std::uint64_t PngInflatedBytes(const spng_ihdr& ihdr) {
 }
 
 bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr& ihdr) {
+  return Decode(file, ihdr, nullptr);
+}
+
+bool PngWholeStream::Decode(std::span<std::uint8_t> file, const spng_ihdr& ihdr) {
+  return Decode(file, ihdr, file.data());
+}
+
+bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr& ihdr, std::uint8_t* writable) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
 
@@ -290,7 +298,16 @@ bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr&
 
   std::vector<std::uint8_t> joined;
   std::span<const std::uint8_t> stream = idat[0];
-  if (idat.size() > 1) {
+  if (idat.size() > 1 && writable != nullptr) {
+    // The chunks' data moved together over their own headers, where the file is ours:
+    // the other chunks, before and after, stay as they are.
+    std::uint8_t* to = writable + idat_start;
+    for (const auto& piece : idat) {
+      std::memmove(to, writable + (piece.data() - file.data()), piece.size());
+      to += piece.size();
+    }
+    stream = {writable + idat_start, std::size_t(compressed)};
+  } else if (idat.size() > 1) {
     ReserveMemory(compressed);
     joined.reserve(std::size_t(compressed));
     for (const auto& piece : idat) joined.insert(joined.end(), piece.begin(), piece.end());

@@ -46,6 +46,9 @@ class PngWholeStream {
   // thrown for the file's faults. Takes the inflated rows' memory only once the file's
   // compressed data is known to be able to fill them.
   bool Decode(std::span<const std::uint8_t> file, const spng_ihdr& ihdr);
+  // The same where the caller's copy of the file may be rearranged, which spares a copy
+  // of its compressed data when that is split into several IDAT chunks.
+  bool Decode(std::span<std::uint8_t> file, const spng_ihdr& ihdr);
 
   // The first count pixels of row y, with their alpha as libspng gives them with tRNS
   // applied: 1, 2 and 4-bit grey levels scaled to 0-255, 16-bit channels rounded to 8
@@ -74,6 +77,7 @@ class PngWholeStream {
     std::size_t offset = 0;
   };
 
+  bool Decode(std::span<const std::uint8_t> file, const spng_ihdr& ihdr, std::uint8_t* writable);
   bool LibraryTakesChunks(std::span<const std::uint8_t> file, std::size_t idat_start, std::size_t idat_end,
                           std::size_t iend_end);
   bool IndicesInPalette(const Pass& pass) const;
