@@ -260,14 +260,18 @@ TEST(PngReader, HostileFilesTakeNoPictureMemory) {
 #else
   const Bytes bomb = WithSize(100000, 100000);
   const Bytes claims_8192 = WithSize(8192, 8192);
+  // Small enough for its data to be inflated whole (48 MB), were it there.
+  const Bytes claims_4000 = WithSize(4000, 4000);
   const std::string result = test::InChild([&] {
     if (!test::LimitAddressSpace(std::uint64_t(30) << 20)) return std::string("setrlimit failed");
     return MessageOf([&] { DecodePng(bomb, "b.png", 0); }) + "|" +
-           MessageOf([&] { DecodePng(claims_8192, "c.png", 0); });
+           MessageOf([&] { DecodePng(claims_8192, "c.png", 0); }) + "|" +
+           MessageOf([&] { DecodePng(claims_4000, "d.png", 0); });
   });
   EXPECT_EQ(result,
             "Cannot read b.png: its PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels|"
-            "Cannot read c.png: not a valid PNG file: IDAT stream too short");
+            "Cannot read c.png: not a valid PNG file: IDAT stream too short|"
+            "Cannot read d.png: not a valid PNG file: IDAT stream too short");
 #endif
 }
 
