@@ -533,7 +533,10 @@ void PngWholeStream::Row(int y, int count, Rgba8* out) {
 
 void PngWholeStream::Colors(int y, int count, TColor* out) {
   Row(y, count, widened_.data());
-  for (int x = 0; x < count; ++x) out[x] = RGB(widened_[std::size_t(x)].r, widened_[std::size_t(x)].g, widened_[std::size_t(x)].b);
+  for (int x = 0; x < count; ++x) {
+    const Rgba8 p = widened_[std::size_t(x)];
+    out[x] = RGB(p.r, p.g, p.b);
+  }
 }
 
 // R5 = red div 8, G6 = green div 4, B5 = blue div 8.

@@ -1,9 +1,10 @@
 // libFuzzer entry point: any bytes given to the PNG reader either decode or fail with one
 // of the program's own errors; the library's failures never end the process. Both ways
 // of decoding (the data inflated whole, or a row at a time) must give the same pixels or
-// the same message, whole and as rows read from a file: a difference ends the run. Each input is tried as it is and with its
-// checksums made right (the chunks' CRCs, and the Adler-32 of a stream in one IDAT
-// chunk), so that mutations reach past them into the header, the filters and the pixels.
+// the same message, whole and as rows read from a file: a difference ends the run. Each
+// input is tried as it is and with its checksums made right (the chunks' CRCs, and the
+// Adler-32 of a stream in one IDAT chunk), so that mutations reach past them into the
+// header, the filters and the pixels.
 #include <libdeflate.h>
 #include <unistd.h>
 
