@@ -11,19 +11,15 @@
 
 #include "errors.h"
 #include "file_descriptor.h"
-
+#include "memory_budget.h"
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
+#include "png_whole_stream.h"
 
 namespace kelvane {
 
 namespace {
-
-// Largest chunk the decoder keeps (text, profiles) and the most it keeps in all; the
-// picture's own data is not counted. A file needs none of it, so little is allowed.
-constexpr std::size_t kMaxChunkBytes = std::size_t(1) << 20;
-constexpr std::size_t kMaxChunkCache = std::size_t(8) << 20;
 
 // Where each of the seven Adam7 passes puts its pixels along a row.
 constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
@@ -53,14 +49,20 @@ class SpngContext {
   spng_ctx* ctx_;
 };
 
+// The fast way (png_whole_stream.h) for a picture whose inflated rows it may hold.
+bool WholeStreamFits(const spng_ihdr& ihdr, PngDecoding decoding) {
+  return decoding == PngDecoding::Fastest && PngInflatedBytes(ihdr) <= kPngWholeStreamBytes;
+}
+
 }  // namespace
 
-FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
+FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background,
+                      PngDecoding decoding) {
   auto fail = [&](int error) { return PictureFormatError::NotValid(name, "PNG", spng_strerror(error)); };
   if (bytes.empty()) throw PictureFormatError::NotValid(name, "PNG", "the file is empty");
   SpngContext png;
   spng_ctx* ctx = png.get();
-  spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);
+  spng_set_chunk_limits(ctx, kPngMaxChunkBytes, kPngMaxChunkCache);
   // A damaged checksum fails the file, in ancillary chunks too: the library would drop
   // such a chunk and go on, and a damaged tRNS or gAMA changes the picture.
   if (int e = spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR)) throw fail(e);
@@ -69,6 +71,26 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   spng_ihdr ihdr{};
   if (int e = spng_get_ihdr(ctx, &ihdr)) throw fail(e);
   CheckPictureSize(name, "PNG", ihdr.width, ihdr.height);
+  const int width = int(ihdr.width);
+  const int height = int(ihdr.height);
+
+  if (WholeStreamFits(ihdr, decoding)) {
+    PngWholeStream whole;
+    if (whole.Decode(bytes, ihdr)) {
+      PictureRows rows(width, height, background, std::int64_t(width) * height);
+      std::vector<Rgba8> row(std::size_t{ihdr.width});
+      for (int y = 0; y < height; ++y) {
+        if (whole.opaque()) {
+          whole.Colors(y, width, rows.Row(y));
+          continue;
+        }
+        whole.Row(y, width, row.data());
+        TColor* out = rows.Row(y);
+        for (int x = 0; x < width; ++x) out[x] = Composite(row[x].r, row[x].g, row[x].b, row[x].a, background);
+      }
+      return rows.Finish();
+    }
+  }
 
   // Every colour type is widened to RGBA by the library: grey and palette entries to
   // red = green = blue, 1, 2 and 4-bit levels scaled to 0-255 (x 255, x 85, x 17), tRNS
@@ -77,10 +99,9 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   const int format = wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
   if (int e = spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) throw fail(e);
 
-  const int width = int(ihdr.width);
   const std::size_t channel_bytes = wide ? 2 : 1;
   std::vector<std::uint8_t> scanline(std::size_t(width) * 4 * channel_bytes);
-  PictureRows rows(width, int(ihdr.height), background, PixelsHeld(ihdr, bytes.size()));
+  PictureRows rows(width, height, background, PixelsHeld(ihdr, bytes.size()));
   for (;;) {
     spng_row_info info{};
     // The last rows may belong to passes that are empty in a small interlaced picture.
@@ -131,6 +152,17 @@ class PngFileStream {
   // The system's failure to read, once one has ended the decoding.
   bool failed() const { return failed_; }
 
+  // The file's first size bytes into bytes, those that the decoder has had already
+  // among them, leaving the file position where the decoder's next read starts. False
+  // when the file cannot be read that far: the decoder then meets that as it reads on.
+  bool ReadWhole(std::size_t size, std::vector<std::uint8_t>& bytes) {
+    if (fills_ != 1 || end_ > size) return false;
+    bytes.resize(size);
+    std::memcpy(bytes.data(), buffer_.data(), end_);
+    const Transfer read = ReadAllAt(fd_, std::span(bytes).subspan(end_), end_);
+    return read.error == 0 && read.bytes == size - end_;
+  }
+
  private:
   int Read(std::uint8_t* dst, std::size_t length) {
     while (length > 0) {
@@ -141,6 +173,7 @@ class PngFileStream {
           return SPNG_IO_ERROR;
         }
         if (read.bytes == 0) return SPNG_IO_EOF;
+        ++fills_;
         at_ = 0;
         end_ = read.bytes;
       }
@@ -157,12 +190,13 @@ class PngFileStream {
   std::vector<std::uint8_t> buffer_;
   std::size_t at_ = 0;
   std::size_t end_ = 0;
+  int fills_ = 0;  // of buffer_, each from where the last ended
   bool failed_ = false;
 };
 
 class PngFileRows : public RowReader {
  public:
-  explicit PngFileRows(const std::string& name) : name_(name) {}
+  PngFileRows(const std::string& name, PngDecoding decoding) : name_(name), decoding_(decoding) {}
 
   Wanted Open(RowSink& sink) override {
     file_.Reset(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
@@ -172,7 +206,7 @@ class PngFileRows : public RowReader {
     file_bytes_ = std::size_t(st.st_size);
     stream_.emplace(file_.fd());
     spng_ctx* ctx = png_.get();
-    spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCache);
+    spng_set_chunk_limits(ctx, kPngMaxChunkBytes, kPngMaxChunkCache);
     // A damaged checksum fails the file, in ancillary chunks too (see DecodePng).
     Check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
     Check(spng_set_png_stream(ctx, PngFileStream::Read, &*stream_));
@@ -185,6 +219,7 @@ class PngFileRows : public RowReader {
   bool GivesAlpha() const override { return true; }
 
   void Give(RowSink& sink) override {
+    if (WholeStreamFits(ihdr_, decoding_) && file_bytes_ <= kPngWholeStreamBytes && GiveWhole(sink)) return;
     spng_ctx* ctx = png_.get();
     // Every colour type widened to RGBA, 16-bit files kept 16-bit (see DecodePng).
     const bool wide = ihdr_.bit_depth == 16;
@@ -244,6 +279,40 @@ class PngFileRows : public RowReader {
   }
 
  private:
+  // The rows by the fast way, all of the picture decoded before the first is given;
+  // false, having given none, when the file is left to the library.
+  bool GiveWhole(RowSink& sink) {
+    ReserveMemory(file_bytes_);
+    std::vector<std::uint8_t> bytes;
+    if (!stream_->ReadWhole(file_bytes_, bytes)) return false;
+    PngWholeStream whole;
+    if (!whole.Decode(std::span<std::uint8_t>(bytes), ihdr_)) return false;
+    bytes = {};
+    // An opaque picture's rows go without their alpha, as words where words are enough:
+    // the stage that lays alpha over the background passes them by.
+    const std::size_t width = std::size_t(wanted_.width);
+    if (whole.opaque() && wanted_.words_enough) {
+      std::vector<std::uint16_t> words(width);
+      for (int y = 0; y < wanted_.height; ++y) {
+        whole.Words(y, wanted_.width, words.data());
+        sink.Take(y, Row(std::span<const std::uint16_t>(words)));
+      }
+    } else if (whole.opaque()) {
+      std::vector<TColor> colors(width);
+      for (int y = 0; y < wanted_.height; ++y) {
+        whole.Colors(y, wanted_.width, colors.data());
+        sink.Take(y, Row(std::span<const TColor>(colors)));
+      }
+    } else {
+      std::vector<Rgba8> row(width);
+      for (int y = 0; y < wanted_.height; ++y) {
+        whole.Row(y, wanted_.width, row.data());
+        sink.Take(y, Row(std::span<const Rgba8>(row)));
+      }
+    }
+    return true;
+  }
+
   void Check(int error) const {
     if (error == 0) return;
     if (stream_ && stream_->failed()) throw StreamReadError();
@@ -251,6 +320,7 @@ class PngFileRows : public RowReader {
   }
 
   std::string name_;
+  PngDecoding decoding_;
   FileDescriptor file_;
   std::size_t file_bytes_ = 0;
   std::optional<PngFileStream> stream_;
@@ -261,6 +331,8 @@ class PngFileRows : public RowReader {
 
 }  // namespace
 
-std::unique_ptr<RowReader> PngRows(const std::string& name) { return std::make_unique<PngFileRows>(name); }
+std::unique_ptr<RowReader> PngRows(const std::string& name, PngDecoding decoding) {
+  return std::make_unique<PngFileRows>(name, decoding);
+}
 
 }  // namespace kelvane

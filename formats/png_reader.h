@@ -15,6 +15,11 @@
 
 namespace kelvane {
 
+// How the pixel data is decoded: the fastest way for the picture's size (its data
+// inflated whole when that is small enough to hold), or always a row at a time as it is
+// read, which gives the same pixels and messages.
+enum class PngDecoding { Fastest, RowByRow };
+
 // Reads the PNG file name. Throws FileOpenError or StreamReadError when the file cannot
 // be read, PictureFormatError (naming the file) when it is no valid PNG file or its
 // picture is larger than the bitmap's limits; the latter is known from the header,
@@ -23,12 +28,15 @@ FullPicture ReadPng(const std::string& name, TColor background);
 
 // Decodes a whole PNG file already in memory; name is only used in messages. Throws
 // PictureFormatError.
-FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background);
+FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& name, TColor background,
+                      PngDecoding decoding = PngDecoding::Fastest);
 
-// The PNG file name as rows of pixels with their alpha, not laid over anything. The file
-// is read as it is decoded: a non-interlaced picture is never held, an interlaced one
-// is, as its passes fill every row again. Rows below the part wanted are decoded too, so
-// that a damaged file fails whatever part is kept. Fails as ReadPng does.
-std::unique_ptr<RowReader> PngRows(const std::string& name);
+// The PNG file name as rows of pixels with their alpha, not laid over anything. A small
+// picture's file and inflated data are held whole; a larger one (more than 64 MiB of
+// inflated rows) is read as it is decoded: held not at all when not interlaced, and as
+// 4 bytes a pixel of the part wanted when interlaced, as its passes fill every row
+// again. Rows below the part wanted are decoded too, so that a damaged file fails
+// whatever part is kept. Fails as ReadPng does.
+std::unique_ptr<RowReader> PngRows(const std::string& name, PngDecoding decoding = PngDecoding::Fastest);
 
 }  // namespace kelvane

@@ -12,7 +12,9 @@
 #   bench/convert/run.sh            (COUNT=1000 ROUNDS=7 WORK=/tmp/kelvane-bench-convert)
 #   COUNT=10000 ROUNDS=3 bench/convert/run.sh   (how the time grows with the files)
 #
-# CANDIDATE=PATH adds another build of kelvane-convert (a change under test) as a row.
+# CANDIDATE=PATH adds another build of kelvane-convert (a change under test) as a row, in
+# the photo sets as "candidate" and "candidate-j1", whose outputs must be kelvane-convert's
+# bytes too.
 #
 # Then the pictures people have, to raw RGB565 (--to rgb565): PHOTOS (500) photo-like
 # 320 x 240 PNG files, as many JPEG files of the same pictures, and one 4000 x 3000 PNG
@@ -201,6 +203,8 @@ photo_command() {
     kelvane-j1) cmd=("$convert" -q -j 1 --to rgb565 --output-dir "$out" "$photos/$set") ;;
     lvgl) cmd=("$convert" -q --to lvgl --cf rgb565a8 --output-dir "$out" "$photos/$set") ;;
     lvgl-j1) cmd=("$convert" -q -j 1 --to lvgl --cf rgb565a8 --output-dir "$out" "$photos/$set") ;;
+    candidate) cmd=("$CANDIDATE" -q --to rgb565 --output-dir "$out" "$photos/$set") ;;
+    candidate-j1) cmd=("$CANDIDATE" -q -j 1 --to rgb565 --output-dir "$out" "$photos/$set") ;;
     ffmpeg)
       cmd=(ffmpeg -nostdin -v error -f image2 -start_number 0 -i "$photos/$set/${pattern[$set]}"
            -vf 'scale=flags=neighbor:sws_dither=none,format=rgb565le'
@@ -209,12 +213,17 @@ photo_command() {
   esac
 }
 photo_tools=(kelvane-convert kelvane-j1 ffmpeg pillow lvgl lvgl-j1)
+photo_peers=(kelvane-j1 ffmpeg pillow)
+if [ -n "${CANDIDATE:-}" ]; then
+  photo_tools+=(candidate candidate-j1)
+  photo_peers+=(candidate candidate-j1)
+fi
 # The sets each tool converts: the LVGL rows the PNG set alone.
 sets_of() { case $1 in lvgl*) sets=(png) ;; *) sets=(png jpeg big) ;; esac; }
 
 for set in png jpeg big; do
   fresh_out; photo_command kelvane-convert "$set" "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
-  for tool in kelvane-j1 ffmpeg pillow; do
+  for tool in "${photo_peers[@]}"; do
     fresh_out; photo_command "$tool" "$set" "$out"; "${cmd[@]}"
     check=bytes
     [ "$tool-$set" = ffmpeg-jpeg ] && check=sizes
@@ -224,7 +233,7 @@ for set in png jpeg big; do
     fi
   done
 done
-echo "same outputs: kelvane-j1, ffmpeg and pillow match kelvane-convert on the photo sets (ffmpeg's JPEG outputs in size only)"
+echo "same outputs: ${photo_peers[*]} match kelvane-convert on the photo sets (ffmpeg's JPEG outputs in size only)"
 # The LVGL rows: one C source a PNG file, the same with and without -j 1.
 fresh_out; photo_command lvgl png "$out"; "${cmd[@]}"; rm -rf "$work/reference"; mv "$out" "$work/reference"
 [ "$(ls "$work/reference" | wc -l)" -eq "$photo_count" ] || { echo "bench: --to lvgl wrote too few files" >&2; exit 1; }

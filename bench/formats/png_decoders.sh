@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# PNG decoding by libspng (what the PNG reader uses), libpng's row reader and libdeflate
-# inflating the whole IDAT stream with our own unfiltering, on the photo corpora of
+# PNG decoding by libspng (what the PNG reader uses for large pictures), libpng's row
+# reader, libdeflate inflating the whole IDAT stream with a plain unfiltering, and the
+# PNG reader itself both ways (reader-fastest: libdeflate and its own SSE2 unfiltering,
+# what it uses up to 64 MiB of inflated rows), on the photo corpora of
 # bench/convert/run.sh: PHOTOS (500) 320 x 240 PNG files and one 4000 x 3000 PNG. The
 # pixels are compared first; then the processor time of decoding each set.
 #

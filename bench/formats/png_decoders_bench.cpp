@@ -1,6 +1,7 @@
 // PNG decoding three ways, to the same 8-bit RGBA rows: libspng row by row (as the PNG
-// reader decodes), libpng's row reader, and libdeflate inflating the whole IDAT stream
-// at once followed by our own unfiltering. Every way checks the chunks' CRCs and the
+// reader decodes a large picture), libpng's row reader, and libdeflate inflating the
+// whole IDAT stream at once followed by our own unfiltering; and the PNG reader itself
+// both ways, to a picture over black. Every way checks the chunks' CRCs and the
 // stream's Adler-32. First each file is decoded every way and the pixels compared; then
 // each way decodes all the files ROUNDS times, the ways interleaved, REPEAT times, and
 // the median processor time of one pass over the files is printed per way.
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "picture_bytes.h"
+#include "png_reader.h"
 
 namespace {
 
@@ -291,16 +293,24 @@ void DecodeLibdeflate(const Bytes& file, Rgba& out, DeflateState& state, Unfilte
   }
 }
 
-const char* const kWays[] = {"libspng", "libpng", "libdeflate", "libdeflate+sse2", "libdeflate-inflate-only"};
-constexpr int kWayCount = 5;
+// The PNG reader itself, to a picture over a background, both ways it decodes.
+void DecodeReader(const Bytes& file, kelvane::PngDecoding decoding, kelvane::FullPicture& out) {
+  out = kelvane::DecodePng(file, "bench.png", 0, decoding);
+}
 
-void DecodeWith(int way, const Bytes& file, Rgba& out, DeflateState& state) {
+const char* const kWays[] = {"libspng",        "libpng",         "libdeflate",         "libdeflate+sse2",
+                             "libdeflate-inflate-only", "reader-row-by-row", "reader-fastest"};
+constexpr int kWayCount = 7;
+
+void DecodeWith(int way, const Bytes& file, Rgba& out, DeflateState& state, kelvane::FullPicture& picture) {
   switch (way) {
     case 0: return DecodeSpng(file, out);
     case 1: return DecodeLibpng(file, out);
     case 2: return DecodeLibdeflate(file, out, state, Unfiltering::Scalar);
     case 3: return DecodeLibdeflate(file, out, state, Unfiltering::Sse2);
-    default: return DecodeLibdeflate(file, out, state, Unfiltering::None);
+    case 4: return DecodeLibdeflate(file, out, state, Unfiltering::None);
+    case 5: return DecodeReader(file, kelvane::PngDecoding::RowByRow, picture);
+    default: return DecodeReader(file, kelvane::PngDecoding::Fastest, picture);
   }
 }
 
@@ -319,19 +329,28 @@ int main(int argc, char** argv) try {
   DeflateState state;
   Rgba reference;
   Rgba other;
+  kelvane::FullPicture picture;
+  kelvane::FullPicture row_by_row;
   std::size_t pixels = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     DecodeSpng(files[i], reference);
     pixels += std::size_t(reference.width) * reference.height;
     for (int way = 1; way <= 3; ++way) {
-      DecodeWith(way, files[i], other, state);
+      DecodeWith(way, files[i], other, state, picture);
       if (other.width != reference.width || other.height != reference.height || other.pixels != reference.pixels) {
         std::fprintf(stderr, "%s: %s gives other pixels than libspng\n", argv[3 + i], kWays[way]);
         return 1;
       }
     }
+    DecodeReader(files[i], kelvane::PngDecoding::RowByRow, row_by_row);
+    DecodeReader(files[i], kelvane::PngDecoding::Fastest, picture);
+    if (picture.pixels != row_by_row.pixels) {
+      std::fprintf(stderr, "%s: the reader's two ways give other pixels\n", argv[3 + i]);
+      return 1;
+    }
   }
-  std::printf("same pixels: libpng and libdeflate (both unfilterings) match libspng on %zu files\n", files.size());
+  std::printf("same pixels: libpng and libdeflate (both unfilterings) match libspng, the reader's two ways match "
+              "each other on %zu files\n", files.size());
 
   std::vector<double> seconds[kWayCount];
   for (int r = 0; r < repeat; ++r) {
@@ -339,7 +358,7 @@ int main(int argc, char** argv) try {
       const int way = (k + r) % kWayCount;
       const std::clock_t start = std::clock();
       for (int round = 0; round < rounds; ++round) {
-        for (const Bytes& file : files) DecodeWith(way, file, other, state);
+        for (const Bytes& file : files) DecodeWith(way, file, other, state, picture);
       }
       seconds[way].push_back(double(std::clock() - start) / CLOCKS_PER_SEC / rounds);
     }

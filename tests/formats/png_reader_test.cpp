@@ -1,5 +1,7 @@
 // The PNG reader: every colour type and depth, interlaced or not, transparency over the
-// background, 16-bit rounding, and the files it must refuse.
+// background, 16-bit rounding, and the files it must refuse; its two ways of decoding
+// (the data inflated whole, or a row at a time by libspng) giving the same pixels and
+// the same messages.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -12,6 +14,7 @@
 #include "picture_format_error.h"
 #include "png_builder.h"
 #include "png_reader.h"
+#include "png_whole_stream.h"
 #include "refusals.h"
 #include "test_support.h"
 
@@ -257,15 +260,248 @@ TEST(PngReader, HostileFilesTakeNoPictureMemory) {
 #else
   const Bytes bomb = WithSize(100000, 100000);
   const Bytes claims_8192 = WithSize(8192, 8192);
+  // Small enough for its data to be inflated whole (48 MB), were it there.
+  const Bytes claims_4000 = WithSize(4000, 4000);
   const std::string result = test::InChild([&] {
     if (!test::LimitAddressSpace(std::uint64_t(30) << 20)) return std::string("setrlimit failed");
     return MessageOf([&] { DecodePng(bomb, "b.png", 0); }) + "|" +
-           MessageOf([&] { DecodePng(claims_8192, "c.png", 0); });
+           MessageOf([&] { DecodePng(claims_8192, "c.png", 0); }) + "|" +
+           MessageOf([&] { DecodePng(claims_4000, "d.png", 0); });
   });
   EXPECT_EQ(result,
             "Cannot read b.png: its PNG picture of 100000 x 100000 pixels is larger than 32768 x 32768 or 67108864 pixels|"
-            "Cannot read c.png: not a valid PNG file: IDAT stream too short");
+            "Cannot read c.png: not a valid PNG file: IDAT stream too short|"
+            "Cannot read d.png: not a valid PNG file: IDAT stream too short");
 #endif
+}
+
+// Every row of a file, wanted up to a part of it, kept as pixels with their alpha:
+// colour values as opaque pixels. With words_enough, opaque pixels are kept as their
+// RGB565 words would show them (the low bits cut), as words given for them do.
+class KeepingSink : public RowSink {
+ public:
+  KeepingSink(int less_wide, int less_high, bool words_enough)
+      : less_wide_(less_wide), less_high_(less_high), words_enough_(words_enough) {}
+  Wanted Start(int width, int height) override {
+    return {std::max(1, width - less_wide_), std::max(1, height - less_high_), words_enough_};
+  }
+  void Take(int y, const Row& row) override {
+    EXPECT_EQ(y, rows_given++);
+    std::vector<Rgba8> given;
+    if (row.form() == Row::Form::Rgba) given.assign(row.rgba().begin(), row.rgba().end());
+    for (TColor c : row.colors()) given.push_back({RedOf(c), GreenOf(c), BlueOf(c), 255});
+    for (std::uint16_t w : row.words()) {
+      EXPECT_TRUE(words_enough_) << "words given where they are not enough";
+      given.push_back({std::uint8_t(w >> 8 & 0xF8), std::uint8_t(w >> 3 & 0xFC), std::uint8_t(w << 3 & 0xF8), 255});
+    }
+    for (Rgba8& p : given) {
+      if (words_enough_ && p.a == 255) p = {std::uint8_t(p.r & 0xF8), std::uint8_t(p.g & 0xFC), std::uint8_t(p.b & 0xF8), 255};
+    }
+    EXPECT_EQ(int(given.size()), row.width());
+    pixels.insert(pixels.end(), given.begin(), given.end());
+  }
+  std::vector<Rgba8> pixels;
+  int rows_given = 0;
+
+ private:
+  int less_wide_;
+  int less_high_;
+  bool words_enough_;
+};
+
+// What PngRows gives for the file, or its message.
+std::string RowsOf(const std::string& name, PngDecoding decoding, int less_wide = 0, int less_high = 0,
+                   bool words_enough = false) {
+  KeepingSink sink(less_wide, less_high, words_enough);
+  std::string message = MessageOf([&] {
+    const std::unique_ptr<RowReader> reader = PngRows(name, decoding);
+    reader->Open(sink);
+    reader->Give(sink);
+  });
+  for (const Rgba8& p : sink.pixels) message += {char(p.r), char(p.g), char(p.b), char(p.a)};
+  return message + "|" + std::to_string(sink.rows_given);
+}
+
+// The header of a file made by PngBuilder, as libspng reads it.
+spng_ihdr HeaderOf(const Bytes& png) {
+  auto at = [&](std::size_t i) { return std::uint32_t(png[i]) << 24 | png[i + 1] << 16 | png[i + 2] << 8 | png[i + 3]; };
+  return {at(16), at(20), png[24], png[25], png[26], png[27], png[28]};
+}
+
+struct Kind {
+  int colour_type;
+  int bit_depth;
+  bool trns;
+};
+
+// Every colour type and depth, with tRNS where it may be; each made in several sizes,
+// interlaced or not, every row filter used, the data split into small IDAT chunks, of
+// random samples of which every third pixel is the first (the tRNS key).
+std::vector<std::pair<std::string, PngBuilder>> GeneratedPngs() {
+  const std::vector<Kind> kinds = {{0, 1, false}, {0, 2, true},  {0, 4, false},  {0, 8, false}, {0, 8, true},
+                                   {0, 16, false}, {0, 16, true}, {2, 8, false},  {2, 8, true},  {2, 16, false},
+                                   {2, 16, true},  {3, 1, false}, {3, 2, true},   {3, 4, false}, {3, 8, false},
+                                   {3, 8, true},   {4, 8, false}, {4, 16, false}, {6, 8, false}, {6, 16, false}};
+  std::vector<std::pair<std::string, PngBuilder>> pngs;
+  std::uint32_t seed = 7;
+  auto random = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (const Kind& k : kinds) {
+    for (auto [w, h] : {std::pair{1, 1}, {13, 11}, {37, 5}, {3, 17}}) {
+      for (bool interlaced : {false, true}) {
+        PngBuilder b;
+        b.width = w;
+        b.height = h;
+        b.colour_type = k.colour_type;
+        b.bit_depth = k.bit_depth;
+        b.interlaced = interlaced;
+        b.filter = -1;
+        b.idat_bytes = 7;
+        const std::uint32_t levels = k.colour_type == 3 ? std::min(1u << k.bit_depth, 200u) : 1u << k.bit_depth;
+        for (int i = 0; i < w * h; ++i) {
+          for (int c = 0; c < b.Channels(); ++c) {
+            b.samples.push_back(i % 3 == 0 && i > 0 ? b.samples[std::size_t(c)] : random() % levels);
+          }
+        }
+        if (k.colour_type == 3) {
+          for (std::uint32_t e = 0; e < levels * 3; ++e) b.palette.push_back(std::uint8_t(random()));
+          if (k.trns) {
+            for (std::uint32_t e = 0; e < levels / 2 + 1; ++e) b.trns.push_back(std::uint8_t(random()));
+          }
+        } else if (k.trns) {
+          for (int c = 0; c < b.Channels(); ++c) PngBuilder::Put16(b.trns, b.samples[std::size_t(c)]);
+        }
+        pngs.emplace_back("type " + std::to_string(k.colour_type) + ", " + std::to_string(k.bit_depth) + "-bit" +
+                              (k.trns ? ", tRNS" : "") + ", " + std::to_string(w) + " x " + std::to_string(h) +
+                              (interlaced ? ", interlaced" : ""),
+                          b);
+      }
+    }
+  }
+  return pngs;
+}
+
+TEST(PngReader, BothWaysGiveTheSamePixels) {
+  test::TempDir dir;
+  for (const auto& [what, b] : GeneratedPngs()) {
+    SCOPED_TRACE(what);
+    const Bytes png = b.Build();
+    PngWholeStream whole;
+    ASSERT_TRUE(whole.Decode(png, HeaderOf(png))) << "left to the library";
+    const FullPicture fast = DecodePng(png, "t.png", kBackground, PngDecoding::Fastest);
+    const FullPicture slow = DecodePng(png, "t.png", kBackground, PngDecoding::RowByRow);
+    ASSERT_EQ(fast.width, slow.width);
+    ASSERT_EQ(fast.height, slow.height);
+    ASSERT_EQ(fast.pixels, slow.pixels);
+    test::WriteBytes(dir / "t.png", png);
+    const std::string rows = RowsOf(dir / "t.png", PngDecoding::Fastest);
+    ASSERT_EQ(rows, RowsOf(dir / "t.png", PngDecoding::RowByRow));
+    ASSERT_EQ(rows.size(), std::size_t(b.width * b.height) * 4 + 1 + std::to_string(b.height).size());
+    // A part of the picture: its rows cut as they are given; and words where they are
+    // enough.
+    ASSERT_EQ(RowsOf(dir / "t.png", PngDecoding::Fastest, 2, 3), RowsOf(dir / "t.png", PngDecoding::RowByRow, 2, 3));
+    ASSERT_EQ(RowsOf(dir / "t.png", PngDecoding::Fastest, 0, 0, true),
+              RowsOf(dir / "t.png", PngDecoding::RowByRow, 0, 0, true));
+  }
+}
+
+// Files that the fast way leaves to the library, which decodes them or refuses them as
+// it always has: the same pixels or the same message both ways.
+TEST(PngReader, FilesLeftToTheLibraryDecodeAsBefore) {
+  PngBuilder plain;
+  plain.width = 9;
+  plain.height = 4;
+  plain.filter = -1;
+  for (int i = 0; i < 9 * 4 * 3; ++i) plain.samples.push_back(std::uint32_t(i * 7 % 256));
+  const Bytes raw = plain.RawData();
+  Bytes longer = raw;  // one byte more than the rows
+  longer.push_back(0);
+  Bytes shorter = raw;  // one byte less
+  shorter.pop_back();
+  Bytes bad_filter = raw;
+  bad_filter[0] = 5;
+  Bytes trailing = PngBuilder::Compress(raw);  // bytes after the end of the stream
+  trailing.insert(trailing.end(), {1, 2, 3});
+  Bytes bad_adler = PngBuilder::Compress(raw);
+  bad_adler.back() ^= 1;
+  Bytes split = plain.Build();  // a private chunk between two IDAT chunks
+  {
+    PngBuilder b = plain;
+    b.idat_bytes = 20;
+    split = b.Build();
+    const Bytes idat = {'I', 'D', 'A', 'T'};
+    const auto second = std::search(split.begin() + 40, split.end(), idat.begin(), idat.end()) - 4;
+    Bytes chunk;
+    PngBuilder::Chunk(chunk, "prVt", {9});
+    split.insert(second, chunk.begin(), chunk.end());
+  }
+  PngBuilder palette;  // index 3 of a palette of 2 entries
+  palette.width = 4;
+  palette.colour_type = 3;
+  palette.palette = {10, 20, 30, 40, 50, 60};
+  palette.samples = {0, 1, 3, 1};
+  PngBuilder empty_idat = plain;
+  const Bytes compressed = PngBuilder::Compress(raw);
+  Bytes with_empty = empty_idat.Head();
+  PngBuilder::Chunk(with_empty, "IDAT", compressed);
+  PngBuilder::Chunk(with_empty, "IDAT", {});
+  PngBuilder::Chunk(with_empty, "IEND", {});
+
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"inflates to more than the rows", plain.BuildWithData(PngBuilder::Compress(longer))},
+      {"inflates to less than the rows", plain.BuildWithData(PngBuilder::Compress(shorter))},
+      {"an unknown row filter", plain.BuildWithData(PngBuilder::Compress(bad_filter))},
+      {"bytes after the stream", plain.BuildWithData(trailing)},
+      {"a damaged Adler-32", plain.BuildWithData(bad_adler)},
+      {"IDAT chunks split by another", split},
+      {"a palette index past the palette", palette.Build()},
+      {"an empty IDAT chunk last", with_empty},
+  };
+  test::TempDir dir;
+  for (const auto& [what, png] : files) {
+    SCOPED_TRACE(what);
+    PngWholeStream whole;
+    EXPECT_FALSE(whole.Decode(png, HeaderOf(png))) << "taken by the fast way";
+    std::string fast_message, slow_message;
+    FullPicture fast, slow;
+    fast_message = MessageOf([&] { fast = DecodePng(png, "b.png", kBackground, PngDecoding::Fastest); });
+    slow_message = MessageOf([&] { slow = DecodePng(png, "b.png", kBackground, PngDecoding::RowByRow); });
+    EXPECT_EQ(fast_message, slow_message);
+    EXPECT_EQ(fast.pixels, slow.pixels);
+    test::WriteBytes(dir / "b.png", png);
+    EXPECT_EQ(RowsOf(dir / "b.png", PngDecoding::Fastest), RowsOf(dir / "b.png", PngDecoding::RowByRow));
+  }
+  // What today's decoding says of the stream's length and checksum.
+  EXPECT_EQ(MessageOf([&] { DecodePng(files[1].second, "b.png", 0); }),
+            "Cannot read b.png: not a valid PNG file: IDAT stream too short");
+}
+
+// The refusals above, through the row reader: the same message both ways.
+TEST(PngReader, RowsRefuseBrokenFilesAlikeBothWays) {
+  test::TempDir dir;
+  const Bytes good = Gradient(16, 16);
+  Bytes bad_crc = good;
+  bad_crc[29] ^= 1;
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"bomb", WithSize(100000, 100000)},
+      {"width 0", WithSize(0, 5)},
+      {"damaged header checksum", bad_crc},
+      {"damaged tRNS checksum", WithBadChecksum(WithTrns(), "tRNS")},
+      {"damaged private chunk", WithBadChecksum(WithPrivateChunk(good), "prVt")},
+      {"damaged IDAT checksum", WithBadChecksum(good, "IDAT")},
+      {"cut short in the pixels", Cut(good, good.size() - 40)},
+      {"cut short before IEND", Cut(good, good.size() - 12)},
+      {"pixels missing", WithSize(16, 16)},
+  };
+  for (const auto& [what, png] : files) {
+    SCOPED_TRACE(what);
+    test::WriteBytes(dir / "b.png", png);
+    const std::string fast = RowsOf(dir / "b.png", PngDecoding::Fastest);
+    EXPECT_TRUE(fast.starts_with("Cannot read")) << fast;
+    EXPECT_EQ(fast, RowsOf(dir / "b.png", PngDecoding::RowByRow));
+  }
 }
 
 }  // namespace

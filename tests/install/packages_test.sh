@@ -87,6 +87,7 @@ declare -A licence=(
   [libgif7]="Expat"
   [libjpeg62-turbo]="BSD-3-clause, IJG and zlib"
   [libspng0]="BSD-2-clause"
+  [libdeflate0]="Expat"
   [libwebp7]="BSD-3-clause"
   [libwebpdemux2]="BSD-3-clause"
   [liblz4-1]="BSD-2-clause (the library; only its command-line programs are GPL-2+)"
