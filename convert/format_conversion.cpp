@@ -166,7 +166,7 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
   // with alpha keep it, and it lays the others over the background itself.
   const GeometrySettings& geometry = conversion.geometry;
   const CameraOrientation orientation =
-      geometry.auto_orient ? SourceOrientation(source, job.source) : CameraOrientation::Normal;
+      geometry.auto_orient ? SourceOrientation(source, opened) : CameraOrientation::Normal;
   const bool shaped = orientation != CameraOrientation::Normal || geometry.AnyStep();
   std::optional<AlphaStage> alpha;
   if ((reader->GivesAlpha() || shaped) && !packs_pixels) chain = &alpha.emplace(*chain, settings.background);

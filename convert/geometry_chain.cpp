@@ -1,23 +1,16 @@
 #include "geometry_chain.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include "file_descriptor.h"
 #include "geometry_stages.h"
 #include "orientation.h"
 
 namespace kelvane {
 
-CameraOrientation SourceOrientation(const FileFormat& format, const std::string& path) {
+CameraOrientation SourceOrientation(const FileFormat& format, const OpenFile& source) {
   if (format.id != FormatId::Jpeg && format.id != FormatId::Png && format.id != FormatId::Webp) {
     return CameraOrientation::Normal;
   }
-  // No waiting on open: a FIFO is left to its reader, which refuses it.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat st {};
-  if (!file.ok() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return CameraOrientation::Normal;
-  return ReadCameraOrientation(file.fd());
+  if (!source.regular()) return CameraOrientation::Normal;
+  return ReadCameraOrientation(source.fd());
 }
 
 namespace {

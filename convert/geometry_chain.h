@@ -9,16 +9,17 @@
 
 #include "camera_orientation.h"
 #include "color.h"
+#include "file_descriptor.h"
 #include "options.h"
 #include "picture_formats.h"
 #include "rows.h"
 
 namespace kelvane {
 
-// The orientation a camera recorded in a JPEG, PNG or WebP source, read from the file's
-// first bytes; Normal for the other formats, whose files carry none, and for a file that
-// is no regular file or cannot be opened (its reader then says why).
-CameraOrientation SourceOrientation(const FileFormat& format, const std::string& path);
+// The orientation a camera recorded in a JPEG, PNG or WebP source, read from the open
+// file's first bytes; Normal for the other formats, whose files carry none, and for a
+// file that is no regular file or could not be opened (its reader then says why).
+CameraOrientation SourceOrientation(const FileFormat& format, const OpenFile& source);
 
 class GeometryChain {
  public:

@@ -33,15 +33,28 @@ class SpanSource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// The file's first bytes are read at once, as the markers or chunks before the EXIF
+// data usually lie there; reads past them go to the file.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  explicit FileSource(int fd) : fd_(fd), head_(kHeadBytes) {
+    head_.resize(ReadAllAt(fd_, head_, 0).bytes);
+  }
   std::size_t ReadAt(std::uint64_t at, std::span<std::uint8_t> out) override {
+    // A head shorter than asked for is the whole file (or all of it that could be read).
+    if (at + out.size() <= head_.size() || head_.size() < kHeadBytes) {
+      if (at >= head_.size()) return 0;
+      const std::size_t n = std::min<std::uint64_t>(out.size(), head_.size() - at);
+      std::memcpy(out.data(), head_.data() + at, n);
+      return n;
+    }
     return ReadAllAt(fd_, out, at).bytes;
   }
 
  private:
+  static constexpr std::size_t kHeadBytes = 4096;
   int fd_;
+  std::vector<std::uint8_t> head_;
 };
 
 // Every read of the file goes through here: it either fills the buffer whole or fails,

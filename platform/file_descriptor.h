@@ -90,6 +90,9 @@ class OpenFile {
   // The file the name stood for when it was opened; when it could not be opened, the one
   // the name stands for now, if any.
   std::optional<FileId> id() const { return id_; }
+  // The descriptor, for positioned reads (which leave its position alone); -1 when the
+  // file is not open.
+  int fd() const { return fd_.fd(); }
   // Reads the file's first bytes into into, from its start, until into is full or the
   // file ends; a regular file is taken to end at the size it had when it was opened, so
   // that a file shorter than into takes one read. Only for a regular file.
