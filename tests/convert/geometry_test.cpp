@@ -26,6 +26,7 @@
 #include "png_reader.h"
 #include "resize.h"
 #include "run_convert.h"
+#include "usage_error.h"
 #include "test_support.h"
 #include "webp_reader.h"
 
@@ -423,9 +424,7 @@ TEST(ConvertGeometry, UsageErrors) {
     // The file first, so that an option without a value is the last argument.
     std::vector<std::string> args = {"--to", "rgb565", "in.bmp"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult run = RunConvert(dir.path(), args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "kelvane-convert: " + c.message + "\nTry 'kelvane-convert --help' for more information.\n");
+    ExpectUsageError(dir.path(), args, c.message);
     EXPECT_FALSE(FileExists(dir / "in.raw"));
   }
 }

@@ -16,6 +16,7 @@
 #include "packing.h"
 #include "png_builder.h"
 #include "run_convert.h"
+#include "usage_error.h"
 #include "test_support.h"
 
 namespace kelvane::test {
@@ -320,9 +321,7 @@ TEST(ConvertLvgl, UsageErrors) {
     ASSERT_FALSE(c.message.empty());
     std::vector<std::string> args = c.args;
     args.push_back("missing.png");
-    const RunResult run = RunConvert(dir.path(), args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "kelvane-convert: " + c.message + "\nTry 'kelvane-convert --help' for more information.\n");
+    ExpectUsageError(dir.path(), args, c.message);
   }
 }
 

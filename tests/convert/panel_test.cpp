@@ -11,6 +11,7 @@
 #include "png_builder.h"
 #include "picture_files.h"
 #include "run_convert.h"
+#include "usage_error.h"
 #include "test_support.h"
 
 namespace kelvane::test {
@@ -162,9 +163,7 @@ TEST(ConvertPanel, UsageErrors) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
     args.push_back("pic.bmp");
-    const RunResult run = RunConvert(dir.path(), args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "kelvane-convert: " + c.message + "\nTry 'kelvane-convert --help' for more information.\n");
+    ExpectUsageError(dir.path(), args, c.message);
     EXPECT_FALSE(FileExists(dir / "pic.h"));
     EXPECT_FALSE(FileExists(dir / "pic.raw"));
   }
