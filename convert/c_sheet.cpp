@@ -12,8 +12,11 @@
 #include "errors.h"
 #include "file_names.h"
 #include "format_conversion.h"
+#include "lvgl_writer.h"
 #include "memory_budget.h"
+#include "panel_c_array.h"
 #include "panel_formats.h"
+#include "picture_formats.h"
 #include "quoting.h"
 #include "stages.h"
 #include "whole_file.h"
@@ -29,9 +32,8 @@ void Append(OutputFile& out, std::string_view text) {
   out.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), kDiskFullText);
 }
 
-// One picture's array in the header, written as its rows come: its size macros and
-// declaration once its size is known, then a line per row. Another element type (bytes of
-// another colour format) is another writer of this shape with its own rows' text.
+// One picture's RGB565 array in the header, written as its rows come: its size macros
+// and declaration once its size is known, then a line per row.
 class CArrayRowsWriter : public RowWriter {
  public:
   CArrayRowsWriter(const std::string& name, ByteOrder order, const std::string& attribute)
@@ -39,7 +41,7 @@ class CArrayRowsWriter : public RowWriter {
 
   Wanted Start(int width, int height) override {
     height_ = height;
-    text_ = CArrayOpening(name_, width, height, kRgb565Element, attribute_);
+    text_ = CArrayOpening(name_, width, height, "uint16_t", attribute_);
     return {width, height, true};
   }
 
@@ -67,6 +69,34 @@ class CArrayRowsWriter : public RowWriter {
   std::vector<std::uint16_t> words_;
 };
 
+// One picture's array in another colour format: the picture is held with its opacity,
+// packed as a header of that one picture packs it, and its definitions written after a
+// line naming it.
+std::unique_ptr<RowWriter> PanelArrayWriter(const FormatSettings& settings) {
+  return HeldRgbaWriter([settings](const RgbaPicture& picture) {
+    const panel::PanelImage image = PanelImageOf(picture, settings);
+    const std::string text = "/* " + settings.c_name + ": " + std::to_string(image.width) + " x " +
+                             std::to_string(image.height) + " pixels */\n" +
+                             panel::CArrayDefinitions(image, CArrayTargetOf(settings)) + "\n";
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  });
+}
+
+// What the table holds for the arrays of the settings' colour format.
+CHeaderSetTable TableOf(const panel::PanelSettings& panel) {
+  const bool words = panel::InfoOf(panel.format).words;
+  return {words ? "uint16_t" : "uint8_t", !words, panel::HasPalette(panel.format)};
+}
+
+// The comment's lines after the first, for the arrays of the settings' colour format.
+std::string ExplanationOf(const FormatSettings& settings) {
+  if (panel::InfoOf(settings.panel.format).words) return CHeaderSetWordOrder(settings.order);
+  FormatSettings named = settings;
+  named.c_name = "NAME";
+  const std::string text = panel::FormatExplanation(settings.panel.format, CArrayTargetOf(named));
+  return text.find("NAME") == std::string::npos ? text : " * For each picture's array NAME:\n" + text;
+}
+
 // Prints "kelvane-convert: NAME: MESSAGE" after what standard output holds so far.
 void Report(const std::string& name, const std::string& message) {
   std::fflush(stdout);
@@ -80,12 +110,6 @@ CSheet CollectCSheet(const Options& options) {
   CSheet sheet;
   sheet.target = options.output;
   sheet.name = !options.c_name.empty() ? options.c_name : CArrayName(options.output);
-  // The arrays are RGB565 words: a header of another colour format's arrays would need
-  // their own writer, and is refused rather than written as words.
-  if (options.conversion.settings.panel.format != panel::PanelFormat::rgb565) {
-    throw UsageError("--color-format " + std::string(panel::InfoOf(options.conversion.settings.panel.format).name) +
-                     " is not for one header of several input FILEs, whose arrays are rgb565");
-  }
   if (HidesStandardHeader(sheet.target)) {
     throw UsageError("-o " + QuoteName(sheet.target) + " would hide the standard header <" +
                      ExtractFileName(sheet.target) + ">; name the header otherwise");
@@ -107,7 +131,7 @@ CSheet CollectCSheet(const Options& options) {
     job.conversion.settings.c_name = CArrayName(input);
     const std::size_t index = sheet.jobs.size();
     const std::string& name = job.conversion.settings.c_name;
-    for (const std::string& defined : {name, name + "_WIDTH", name + "_HEIGHT"}) {
+    for (const std::string& defined : panel::ArrayNames(name, job.conversion.settings.panel.format)) {
       const auto [first, added] = defined_by.emplace(defined, index);
       if (added) continue;
       if (first->second == kHeader) {
@@ -132,19 +156,29 @@ bool RunCSheet(const CSheet& sheet, const Options& options) {
   std::size_t at = count;  // the source being converted; count outside of them
   try {
     writer.Stream(sheet.target, [&](OutputFile& out) {
-      Append(out, CHeaderSetOpening(sheet.name, count, settings.order));
+      const panel::PanelSettings& colors = settings.panel;
+      const CHeaderSetTable table = TableOf(colors);
+      Append(out, CHeaderSetOpening(sheet.name, count,
+                                    panel::PixelsDescription(colors.format, colors.layout, colors.invert, kCHeaderSetPalette),
+                                    ExplanationOf(settings), table));
       std::vector<CHeaderSetEntry> entries;
       for (at = 0; at < count; ++at) {
         const Job& job = sheet.jobs[at];
         // Each picture takes its memory while it is converted, and none after.
         const MemoryBudget::Job memory(budget);
-        CArrayRowsWriter array(job.conversion.settings.c_name, settings.order, settings.c_attribute);
-        converted.push_back(ConvertRows(job, buffers, array, [&](const OutputLookup&, const std::function<void(OutputFile&)>& give) {
+        // RGB565 streams its rows into the header; the other formats pack a held picture.
+        std::unique_ptr<RowWriter> array;
+        if (colors.format == panel::PanelFormat::rgb565) {
+          array = std::make_unique<CArrayRowsWriter>(job.conversion.settings.c_name, settings.order, settings.c_attribute);
+        } else {
+          array = PanelArrayWriter(job.conversion.settings);
+        }
+        converted.push_back(ConvertRows(job, buffers, *array, [&](const OutputLookup&, const std::function<void(OutputFile&)>& give) {
           give(out);
         }));
         entries.push_back({job.conversion.settings.c_name});
       }
-      Append(out, CHeaderSetClosing(sheet.name, entries, kRgb565Element));
+      Append(out, CHeaderSetClosing(sheet.name, entries, table));
     });
   } catch (const std::exception&) {
     if (at < count) {
@@ -162,6 +196,11 @@ bool RunCSheet(const CSheet& sheet, const Options& options) {
     if (!options.quiet) std::printf("%s -> %s\n", QuoteName(source).c_str(), QuoteName(sheet.target).c_str());
   }
   return true;
+}
+
+bool IsCSheetFirstLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line.starts_with("/* ") && panel::EndsWithPixelsDescription(line, " pictures, ", kCHeaderSetPalette);
 }
 
 }  // namespace kelvane

@@ -1,12 +1,15 @@
 #pragma once
 // Several sources in one C header (--to c -o NAME.h with several FILEs): an array for each
-// picture, named from its source's name as a header of one picture would name it, and a
-// table of them all, so that a sprite or icon set is one include. The pictures are
-// converted one after the other, each array written into the header as its rows come;
+// picture, named from its source's name as a header of one picture would name it, in the
+// run's colour format as a header of one picture holds it, and a table of them all, so
+// that a sprite or icon set is one include. The pictures are converted one after the
+// other; an RGB565 array is written into the header as its rows come, one of another
+// colour format once its picture, held alone, is packed;
 // the header is put in place whole once every source has converted, and a source that
 // fails leaves no header.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jobs.h"
@@ -31,5 +34,10 @@ CSheet CollectCSheet(const Options& options);
 // written. A failure is reported on standard error under the source that failed, with a
 // second line saying that the header is not written; returns false then.
 bool RunCSheet(const CSheet& sheet, const Options& options);
+
+// True when line, a file's first line without its line end, is the first line of a
+// header of several pictures written here, in any colour format: a file that a later run
+// may replace.
+bool IsCSheetFirstLine(std::string_view line);
 
 }  // namespace kelvane

@@ -11,7 +11,7 @@
 
 #include "bin_file.h"
 #include "c_header.h"
-#include "c_header_set.h"
+#include "c_sheet.h"
 #include "c_source.h"
 #include "file_descriptor.h"
 #include "file_names.h"
@@ -53,7 +53,7 @@ std::string KeptFileKind(const std::string& path, bool lvgl_bin) {
     const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     const std::string_view first_line = text.substr(0, text.find('\n'));
     if (!IsCHeaderFirstLine(first_line) && !panel::IsPanelHeaderFirstLine(first_line) &&
-        !IsCHeaderSetFirstLine(first_line)) {
+        !IsCSheetFirstLine(first_line)) {
       return "a header that Kelvane did not write";
     }
   }

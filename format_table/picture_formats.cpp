@@ -99,16 +99,9 @@ void WriteBmp(const FullPicture& picture, const std::string& path, const FormatS
 // A raw file's or a C header's bytes in a panel colour format other than RGB565 (whose
 // words the stages make), packed from the picture with its opacity.
 std::vector<std::uint8_t> PanelBytes(const RgbaPicture& picture, const FormatSettings& settings, bool c_header) {
-  panel::PanelPackOptions pack;
-  pack.panel = settings.panel;
-  const TColor b = settings.background;
-  pack.background = {RedOf(b), GreenOf(b), BlueOf(b), 255};
-  pack.dither = settings.dither;
-  const panel::PanelImage image = panel::PackPanel(picture, pack);
-  const bool big = settings.order == ByteOrder::Big;
-  if (!c_header) return panel::RawBytes(image, big);
-  const std::string text =
-      panel::CArrayText(image, {settings.c_name, settings.c_attribute, big, settings.panel.layout, settings.panel.invert});
+  const panel::PanelImage image = PanelImageOf(picture, settings);
+  if (!c_header) return panel::RawBytes(image, settings.order == ByteOrder::Big);
+  const std::string text = panel::CArrayText(image, CArrayTargetOf(settings));
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 void WritePanelFile(const FullPicture& picture, const std::string& path, FormatSettings settings, bool c_header) {
@@ -305,6 +298,20 @@ const FileFormat& FormatOf(FormatId id) {
 }
 
 bool TakesPanelFormat(const FileFormat& format) { return format.id == FormatId::Raw || format.id == FormatId::CHeader; }
+
+panel::PanelImage PanelImageOf(const RgbaPicture& picture, const FormatSettings& settings) {
+  panel::PanelPackOptions pack;
+  pack.panel = settings.panel;
+  const TColor b = settings.background;
+  pack.background = {RedOf(b), GreenOf(b), BlueOf(b), 255};
+  pack.dither = settings.dither;
+  return panel::PackPanel(picture, pack);
+}
+
+panel::CArrayTarget CArrayTargetOf(const FormatSettings& settings) {
+  return {settings.c_name, settings.c_attribute, settings.order == ByteOrder::Big, settings.panel.layout,
+          settings.panel.invert};
+}
 
 bool PacksPixels(const FileFormat& target, const FormatSettings& settings) {
   return target.lvgl || (TakesPanelFormat(target) && settings.panel.format != panel::PanelFormat::rgb565);

@@ -18,7 +18,9 @@
 #include "c_source.h"
 #include "color.h"
 #include "full_picture.h"
+#include "panel_c_array.h"
 #include "panel_formats.h"
+#include "panel_packing.h"
 #include "rgb565_picture.h"
 #include "row_writers.h"
 #include "rows.h"
@@ -120,6 +122,15 @@ bool TakesPanelFormat(const FileFormat& format);
 // itself, alpha over the background included: LVGL images, and raw files and C headers
 // in a colour format other than RGB565 (whose words stream through the stages).
 bool PacksPixels(const FileFormat& target, const FormatSettings& settings);
+
+// A picture with its opacity packed into the settings' panel colour format, as raw files
+// and C headers of that format hold it (background, dither, mono's layout and invert).
+// Throws lvgl::LvglError for a picture without pixels.
+panel::PanelImage PanelImageOf(const RgbaPicture& picture, const FormatSettings& settings);
+
+// What a C header of a panel colour format is written with from the settings: the
+// array's name, attribute, byte order, and mono's layout and invert.
+panel::CArrayTarget CArrayTargetOf(const FormatSettings& settings);
 
 // The window's format whose extension path has, in any letter case, or nullptr: the
 // window loads a file by its extension alone.

@@ -102,18 +102,26 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
-std::string CArrayText(const PanelImage& image, const CArrayTarget& target) {
+std::string PixelsDescription(PanelFormat format, MonoLayout layout, bool invert, std::string_view palette) {
+  std::string description = Description(format, layout, invert);
+  if (const std::size_t at = description.find("NAME_palette"); at != std::string::npos) {
+    description.replace(at, 12, palette);
+  }
+  return description;
+}
+
+std::string FormatExplanation(PanelFormat format, const CArrayTarget& target) {
+  PanelImage image;
+  image.format = format;
+  return Explanation(image, target);
+}
+
+std::string CArrayDefinitions(const PanelImage& image, const CArrayTarget& target) {
   const std::string& n = target.name;
   const std::string attribute = target.attribute.empty() ? "" : target.attribute + " ";
   const bool words = InfoOf(image.format).words;
-  std::string description = Description(image.format, target.layout, target.invert);
-  if (const std::size_t at = description.find("NAME"); at != std::string::npos) description.replace(at, 4, n);
-
-  std::string text = "/* " + n + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                     " pixels, " + description + "\n" + Explanation(image, target) + " */\n";
-  text += "#ifndef " + n + "_H\n#define " + n + "_H\n\n#include <stdint.h>\n\n";
-  text += "#define " + n + "_WIDTH " + std::to_string(image.width) + "\n#define " + n + "_HEIGHT " +
-          std::to_string(image.height) + "\n";
+  std::string text = "#define " + n + "_WIDTH " + std::to_string(image.width) + "\n#define " + n + "_HEIGHT " +
+                     std::to_string(image.height) + "\n";
   if (!words) text += "#define " + n + "_BYTES " + std::to_string(image.pixels.size()) + "\n";
   if (!image.palette.empty()) {
     text += "#define " + n + "_COLORS " + std::to_string(image.palette.size() / 4) + "\n\n";
@@ -125,40 +133,57 @@ std::string CArrayText(const PanelImage& image, const CArrayTarget& target) {
   text += words ? "static const uint16_t " + attribute + n + "[" + n + "_HEIGHT * " + n + "_WIDTH] = {\n"
                 : "static const uint8_t " + attribute + n + "[" + n + "_BYTES] = {\n";
   AppendElements(text, image.pixels.data(), image.planes, words, target.big_endian);
-  text += "};\n\n#endif /* " + n + "_H */\n";
-  return text;
+  return text + "};\n";
 }
 
-std::vector<std::string> DefinedNames(const std::string& name, PanelFormat format) {
-  std::vector<std::string> names = {name, name + "_H", name + "_WIDTH", name + "_HEIGHT"};
+std::string CArrayText(const PanelImage& image, const CArrayTarget& target) {
+  const std::string& n = target.name;
+  return "/* " + n + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels, " +
+         PixelsDescription(image.format, target.layout, target.invert, n + "_palette") + "\n" +
+         Explanation(image, target) + " */\n" + "#ifndef " + n + "_H\n#define " + n + "_H\n\n#include <stdint.h>\n\n" +
+         CArrayDefinitions(image, target) + "\n#endif /* " + n + "_H */\n";
+}
+
+std::vector<std::string> ArrayNames(const std::string& name, PanelFormat format) {
+  std::vector<std::string> names = {name, name + "_WIDTH", name + "_HEIGHT"};
   if (!InfoOf(format).words) names.push_back(name + "_BYTES");
-  const std::optional<lvgl::ColorFormat> lvgl_format = InfoOf(format).lvgl;
-  if (lvgl_format && lvgl::InfoOf(*lvgl_format).palette_entries > 0) {
+  if (HasPalette(format)) {
     names.push_back(name + "_COLORS");
     names.push_back(name + "_palette");
   }
   return names;
 }
 
-bool IsPanelHeaderFirstLine(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (!StartsWith(line, "/* ")) return false;
+std::vector<std::string> DefinedNames(const std::string& name, PanelFormat format) {
+  std::vector<std::string> names = ArrayNames(name, format);
+  names.insert(names.begin() + 1, name + "_H");
+  return names;
+}
+
+bool HasPalette(PanelFormat format) {
+  const std::optional<lvgl::ColorFormat> lvgl_format = InfoOf(format).lvgl;
+  return lvgl_format && lvgl::InfoOf(*lvgl_format).palette_entries > 0;
+}
+
+bool EndsWithPixelsDescription(std::string_view line, std::string_view before, std::string_view palette) {
   for (const PanelFormatInfo& info : AllPanelFormats()) {
     for (const MonoLayout layout : {MonoLayout::rows, MonoLayout::rows_lsb, MonoLayout::pages}) {
       for (const bool invert : {false, true}) {
-        std::string description = Description(info.format, layout, invert);
-        const std::size_t at = description.find("NAME");
-        // The indexed formats' first line names the palette array after the name.
-        if (at != std::string::npos) {
-          const std::size_t name_end = line.find(':');
-          if (name_end == std::string_view::npos) continue;
-          description.replace(at, 4, line.substr(3, name_end - 3));
-        }
-        if (EndsWith(line, " pixels, " + description)) return true;
+        if (EndsWith(line, std::string(before) + PixelsDescription(info.format, layout, invert, palette))) return true;
       }
     }
   }
   return false;
+}
+
+bool IsPanelHeaderFirstLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!StartsWith(line, "/* ")) return false;
+  // The indexed formats' first line names the palette array after the name.
+  const std::size_t name_end = line.find(':');
+  const std::string palette =
+      name_end == std::string_view::npos ? "" : std::string(line.substr(3, name_end - 3)) + "_palette";
+  return EndsWithPixelsDescription(line, " pixels, ", palette);
 }
 
 }  // namespace kelvane::panel

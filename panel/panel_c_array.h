@@ -25,10 +25,34 @@ struct CArrayTarget {
 // The header's text.
 std::string CArrayText(const PanelImage& image, const CArrayTarget& target);
 
-// The names a header of format defines for the array name: the array, its include
-// guard, NAME_WIDTH and NAME_HEIGHT, and NAME_BYTES, NAME_COLORS and NAME_palette where
-// the format has them.
+// What a header's arrays hold, the text after "W x H pixels, " on its first line, the
+// indexed formats' palette array called palette: "RGB332 (red in bits 7-5, ...), rows
+// from the top.".
+std::string PixelsDescription(PanelFormat format, MonoLayout layout, bool invert, std::string_view palette);
+
+// The comment's lines after its first, " * " each, for an array of format named
+// target.name (its byte order, planes, palette and bit layout); "" when there is nothing
+// more to say.
+std::string FormatExplanation(PanelFormat format, const CArrayTarget& target);
+
+// The part of the header that is the picture's own, so that another header can hold
+// several of them: NAME_WIDTH and NAME_HEIGHT, NAME_BYTES, NAME_COLORS and NAME_palette
+// where the format has them, and the array, through its closing "};" and line end.
+std::string CArrayDefinitions(const PanelImage& image, const CArrayTarget& target);
+
+// The names that CArrayDefinitions defines for the array name, in that order.
+std::vector<std::string> ArrayNames(const std::string& name, PanelFormat format);
+
+// The names a header of format defines for the array name: ArrayNames and the header's
+// include guard NAME_H.
 std::vector<std::string> DefinedNames(const std::string& name, PanelFormat format);
+
+// True for the indexed formats, whose headers hold a palette array.
+bool HasPalette(PanelFormat format);
+
+// True when line ends with before and then what PixelsDescription says of one of the
+// formats, palette naming the palette array.
+bool EndsWithPixelsDescription(std::string_view line, std::string_view before, std::string_view palette);
 
 // True when line, a file's first line without its line end, is the first line of a
 // header written here: a file that a later run may replace.

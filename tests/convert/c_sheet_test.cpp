@@ -100,6 +100,92 @@ TEST(ConvertCSheet, OneHeaderHoldsEveryPicture) {
   }
 }
 
+// The walk of a header of byte arrays: each picture's data, length and palette are its
+// own arrays'.
+const std::string kWalkBytes = R"(#include <stdio.h>
+#include "icons.h"
+int main(void) {
+  size_t i;
+  const uint8_t *arrays[] = {a, b};
+  const size_t lengths[] = {sizeof a, sizeof b};
+  for (i = 0; i < icons_COUNT; ++i) {
+    printf("%s %u x %u %s %s", icons_images[i].name, (unsigned)icons_images[i].width,
+           (unsigned)icons_images[i].height, icons_images[i].data == arrays[i] ? "same" : "other",
+           icons_images[i].bytes == lengths[i] ? "all" : "part");
+#ifdef WITH_PALETTE
+    printf(" %s %u", icons_images[i].palette == (i == 0 ? a_palette : b_palette) ? "same" : "other",
+           (unsigned)icons_images[i].colors);
+#endif
+    printf("\n");
+  }
+  return 0;
+}
+)";
+
+// Every colour format a header of one picture takes: each array, and palette, holds what
+// that picture's raw file of the format holds, the table points at them with the arrays'
+// element type, and C99 and C++11 take it without a warning. Each run replaces the
+// header of the run before, of another format.
+TEST(ConvertCSheet, EveryColourFormat) {
+  TempDir dir;
+  WriteBytes(dir / "a.bmp", Bmp24(Gradient(5, 3)));
+  WriteBytes(dir / "b.bmp", Bmp24(Gradient(8, 11)));  // two pages, the second cut short
+  const std::string c_flags = "cc -std=c99 -pedantic -Wall -Wextra -Werror";
+  const std::string cpp_flags = "c++ -x c++ -std=c++11 -pedantic -Wall -Wextra -Werror";
+  const struct {
+    std::vector<std::string> options;  // the sheet's and the raw files'
+    std::string first_line;            // after "/* icons: 2 pictures, "
+    std::vector<std::string> arrays;   // read back in turn: the raw files of a, then b
+    std::string first_size;
+    std::string walk_flags;  // "": a header of words, not walked as bytes
+    std::string walked;
+  } cases[] = {
+      {{"--cf", "mono", "--layout", "pages"},
+       "1 bit a pixel, 1 light, pages of 8 rows, the top row in bit 0.",
+       {"a", "b"}, "a_BYTES", " ", "a 5 x 3 same all\nb 8 x 11 same all\n"},
+      {{"--cf", "mono", "--layout", "rows-lsb", "--invert", "--dither"},
+       "1 bit a pixel, 1 dark, rows from the top, the first pixel in bit 0.",
+       {"a", "b"}, "3", " ", "a 5 x 3 same all\nb 8 x 11 same all\n"},
+      {{"--cf", "i4"},
+       "4-bit indices into each picture's NAME_palette (LVGL's I4), rows from the top.",
+       {"a_palette", "a", "b_palette", "b"}, "a_COLORS * 4", " -DWITH_PALETTE",
+       "a 5 x 3 same all same 16\nb 8 x 11 same all same 16\n"},
+      {{"--cf", "rgb332", "--dither"},
+       "RGB332 (red in bits 7-5, green in 4-2, blue in 1-0), rows from the top.",
+       {"a", "b"}, "15", " ", "a 5 x 3 same all\nb 8 x 11 same all\n"},
+      {{"--cf", "bgr565", "--byte-order", "big"},
+       "BGR565 (blue in bits 15-11, green in 10-5, red in 4-0), rows from the top.",
+       {"a", "b"}, "30", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = {"-q", "--to", "c", "-o", "icons.h"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"a.bmp", "b.bmp"});
+    const RunResult run = RunConvert(dir.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string header = Text(ReadBytes(dir / "icons.h"));
+    EXPECT_EQ(header.substr(0, header.find('\n')), "/* icons: 2 pictures, " + c.first_line);
+    Bytes raw_files;
+    for (const std::string name : {"a", "b"}) {
+      std::vector<std::string> raw = {"-q", "-f", "--to", "raw"};
+      raw.insert(raw.end(), c.options.begin(), c.options.end());
+      raw.push_back(name + ".bmp");
+      ASSERT_EQ(RunConvert(dir.path(), raw).status, 0);
+      const Bytes bytes = ReadBytes(dir / (name + ".raw"));
+      raw_files.insert(raw_files.end(), bytes.begin(), bytes.end());
+    }
+    for (const std::string& compiler : {c_flags, cpp_flags}) {
+      SCOPED_TRACE(compiler);
+      EXPECT_EQ(CompiledArraysBytes(dir.path(), "icons", c.arrays, c.first_size, compiler), raw_files);
+      if (!c.walk_flags.empty()) {
+        EXPECT_EQ(BuildAndRun(dir.path(), kWalkBytes, compiler + c.walk_flags), c.walked);
+      }
+    }
+  }
+}
+
 // --name names the header's guard and table; the arrays keep their sources' names.
 TEST(ConvertCSheet, NameNamesTheTable) {
   TempDir dir;
@@ -139,6 +225,11 @@ TEST(ConvertCSheet, UsageErrors) {
       {{"--to", "c", "-o", "sheet.h", "--name", "a", "a_H.bmp", "b.bmp"},
        "a_H.bmp would define a_H, which the table of sheet.h defines; rename it, or name the table otherwise with "
        "--name"},
+      // The names of a colour format's arrays: its palette and its length.
+      {{"--to", "c", "--cf", "i4", "-o", "icons.h", "a.bmp", "a_palette.bmp"},
+       "a.bmp and a_palette.bmp would both define a_palette in icons.h; rename one of them"},
+      {{"--to", "c", "--cf", "mono", "-o", "icons.h", "a_BYTES.bmp", "a.bmp"},
+       "a_BYTES.bmp and a.bmp would both define a_BYTES in icons.h; rename one of them"},
       {{"--to", "c", "-o", "icons.c", "a.bmp", "b.bmp"},
        "-o with several input FILEs names the header that holds them all, ending in .h, not 'icons.c'"},
       {{"--to", "c", "-o", "-", "a.bmp", "b.bmp"}, "-o names the output of one input FILE"},
@@ -153,7 +244,8 @@ TEST(ConvertCSheet, UsageErrors) {
        "--name takes a C identifier that C, C++ and <stdint.h> leave free, not 'int'"},
   };
   TempDir dir;
-  for (const std::string name : {"a.b.bmp", "a-b.bmp", "a.bmp", "b.bmp", "a_WIDTH.bmp", "icons_images.bmp", "a_H.bmp"}) {
+  for (const std::string name : {"a.b.bmp", "a-b.bmp", "a.bmp", "b.bmp", "a_WIDTH.bmp", "icons_images.bmp", "a_H.bmp",
+                                 "a_palette.bmp", "a_BYTES.bmp"}) {
     WriteBytes(dir / name, Bmp24(Gradient(2, 2)));
   }
   WriteBytes(dir / "b.bmp.h", Bmp24(Gradient(2, 2)));
