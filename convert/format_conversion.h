@@ -34,10 +34,12 @@ void CheckSourceExists(const std::string& source);
 // with "File not found". The source is opened once: its format, its identity for the
 // rules of the output (IsOwnOutput: an output that is the source is skipped, with
 // Converted::skipped) and, for the formats read here, its rows come through that one
-// descriptor. The output is looked up once, for those rules and the writer. One route for every pair of formats: the source's reader gives
-// rows, top row first, to the stages the formats and settings ask for (the camera's
-// orientation and the geometry options, alpha over the background, the corner an ANI
-// file keeps, dither or truncation to RGB565 words for the formats of words), and the target's writer writes them into the output as they come.
+// descriptor. The output is looked up once, for those rules and the writer. One route
+// for every pair of formats: the source's reader gives rows, top row first, to the
+// stages the formats and settings ask for (the camera's orientation and the geometry
+// options, alpha over the background, the corner an ANI file keeps, dither or
+// truncation to RGB565 words for the formats of words), and the target's writer writes
+// them into the output as they come.
 // Between the window's formats (BMP, ANI) the picture goes as the window's batch takes it
 // through the picture store: read as its load puts it there (a BMP's top-left 255 x 255,
 // stored colours kept whatever their alpha; an ANI file's first 256 rows) and written as

@@ -92,7 +92,8 @@ class WholeFileWriter {
   // Has stream write target's output into out as it comes, then puts it in place whole:
   // the existing target is checked first as for Write, and out is a file in the private
   // folder (for standard output, in the folder of temporary files), copied out once
-  // whole; for a new target, a file without a name in its folder (see StreamNew). out's failures throw Error "cannot write TARGET: CAUSE" as Write's do; any
+  // whole; for a new target, a file without a name in its folder (see StreamNew). out's
+  // failures throw Error "cannot write TARGET: CAUSE" as Write's do; any
   // other failure of stream (a reader's) passes through unchanged. On every failure the
   // file is removed and the target left as it was.
   void Stream(const std::string& target, const std::function<void(OutputFile&)>& stream);
