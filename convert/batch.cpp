@@ -1,7 +1,6 @@
 #include "batch.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -91,32 +90,22 @@ bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
   return all_converted;
 }
 
-// Workers take the next job as they become free; the main thread prints the outcomes
-// in the jobs' order as they come in.
+// Workers take the next job as they become free. The outcomes are printed in the jobs'
+// order by the worker that finishes the one due next, with any after it that are done:
+// no thread waits to be woken for each file.
 class Workers {
  public:
   Workers(const std::vector<Job>& jobs, const Options& options)
-      : jobs_(jobs), options_(options), budget_(options.memory), done_(jobs.size()) {
+      : jobs_(jobs), options_(options), budget_(options.memory), progress_(jobs.size()), done_(jobs.size()) {
     outcomes_.resize(jobs.size());
+    if (!jobs_.empty()) progress_.Update(0, jobs_[0].source);
   }
 
   bool Run(int workers) {
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
-    bool all_converted = true;
-    Progress progress(jobs_.size());
-    for (std::size_t i = 0; i < jobs_.size(); ++i) {
-      progress.Update(i, jobs_[i].source);
-      Outcome outcome;
-      {
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return done_[i] != 0; });
-        outcome = std::move(outcomes_[i]);
-      }
-      all_converted &= Print(progress, jobs_[i], outcome, options_.quiet);
-    }
     for (std::thread& t : threads) t.join();
-    return all_converted;
+    return all_converted_;
   }
 
  private:
@@ -125,12 +114,14 @@ class Workers {
     WholeFileWriter writer(worker, options_.force, options_.conversion.to->id == FormatId::LvglBin);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
       Outcome outcome = kelvane::Run(jobs_[i], budget_, buffers, writer);
-      {
-        const std::lock_guard lock(mutex_);
-        outcomes_[i] = std::move(outcome);
-        done_[i] = 1;
+      const std::lock_guard lock(mutex_);
+      outcomes_[i] = std::move(outcome);
+      done_[i] = 1;
+      while (printed_ < jobs_.size() && done_[printed_] != 0) {
+        all_converted_ &= Print(progress_, jobs_[printed_], outcomes_[printed_], options_.quiet);
+        outcomes_[printed_] = Outcome();
+        if (++printed_ < jobs_.size()) progress_.Update(printed_, jobs_[printed_].source);
       }
-      finished_.notify_one();
     }
   }
 
@@ -139,10 +130,13 @@ class Workers {
   // The pictures of the jobs being converted take their memory from it together.
   MemoryBudget budget_;
   std::atomic<std::size_t> next_{0};
+  // Guards what follows: the outcomes, the printing and the progress line.
   std::mutex mutex_;
-  std::condition_variable finished_;
+  Progress progress_;
   std::vector<Outcome> outcomes_;
   std::vector<char> done_;
+  std::size_t printed_ = 0;
+  bool all_converted_ = true;
 };
 
 }  // namespace
