@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PNG decoding by libspng (what the PNG reader uses for large pictures), libpng's row
-# reader, libdeflate inflating the whole IDAT stream with a plain unfiltering, and the
+# reader, libdeflate inflating the whole IDAT stream and nothing more, and the
 # PNG reader itself both ways (reader-fastest: libdeflate and its own SSE2 unfiltering,
 # what it uses up to 64 MiB of inflated rows), on the photo corpora of
 # bench/convert/run.sh: PHOTOS (500) 320 x 240 PNG files and one 4000 x 3000 PNG. The

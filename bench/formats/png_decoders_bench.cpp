@@ -1,16 +1,16 @@
-// PNG decoding three ways, to the same 8-bit RGBA rows: libspng row by row (as the PNG
-// reader decodes a large picture), libpng's row reader, and libdeflate inflating the
-// whole IDAT stream at once followed by our own unfiltering; and the PNG reader itself
-// both ways, to a picture over black. Every way checks the chunks' CRCs and the
-// stream's Adler-32. First each file is decoded every way and the pixels compared; then
-// each way decodes all the files ROUNDS times, the ways interleaved, REPEAT times, and
-// the median processor time of one pass over the files is printed per way.
+// PNG decoding, to compare with the PNG reader: libspng row by row to 8-bit RGBA (the
+// reader's way for a large picture), libpng's row reader to the same rows, libdeflate
+// inflating the whole IDAT stream and nothing more (the floor of the reader's fast way),
+// and the PNG reader itself both ways, to a picture over black. Every way checks the
+// chunks' CRCs and the stream's Adler-32. First each file is decoded and the pixels
+// compared (libpng with libspng, the reader's two ways with each other); then each way
+// decodes all the files ROUNDS times, the ways interleaved, REPEAT times, and the median
+// processor time of one pass over the files is printed per way.
 //
 //   kelvane_png_decoders_bench ROUNDS REPEAT FILE...
 //
-// The libdeflate way takes 8-bit RGB and RGBA files without interlacing, which is what
+// The inflate-only way takes 8-bit RGB and RGBA files without interlacing, which is what
 // the benchmark's corpora hold; it says so and stops on any other file.
-#include <emmintrin.h>
 #include <libdeflate.h>
 #include <png.h>
 #include <spng.h>
@@ -114,110 +114,9 @@ void DecodeLibpng(const Bytes& file, Rgba& out) {
   png_read_end(png, nullptr);
 }
 
-// The whole IDAT stream at once through libdeflate, then the rows unfiltered here.
+// The whole IDAT stream inflated at once through libdeflate.
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// The Paeth predictor of the PNG specification, in its branch-light form.
-inline std::uint8_t Paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c);
-  const int pb = std::abs(a - c);
-  const int pc = std::abs(a + b - 2 * c);
-  return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// Undoes one row's filter in place; prior is the row above, unfiltered (zeros for the
-// first row). bpp bytes make a pixel.
-template <int kBpp>
-void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t n) {
-  switch (filter) {
-    case 0:
-      break;
-    case 1:
-      for (std::size_t i = kBpp; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - kBpp]);
-      break;
-    case 2:
-      for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prior[i]);
-      break;
-    case 3:
-      for (std::size_t i = 0; i < kBpp; ++i) row[i] = std::uint8_t(row[i] + (prior[i] >> 1));
-      for (std::size_t i = kBpp; i < n; ++i) row[i] = std::uint8_t(row[i] + ((row[i - kBpp] + prior[i]) >> 1));
-      break;
-    case 4:
-      for (std::size_t i = 0; i < kBpp; ++i) row[i] = std::uint8_t(row[i] + prior[i]);
-      for (std::size_t i = kBpp; i < n; ++i) {
-        row[i] = std::uint8_t(row[i] + Paeth(row[i - kBpp], prior[i], prior[i - kBpp]));
-      }
-      break;
-    default:
-      throw std::runtime_error("unknown row filter");
-  }
-}
-
-// The same with SSE2 (part of every x86-64 processor): a pixel's channels side by side
-// in 16-bit lanes; the pixels of a row still go one after the other, as each depends on
-// the one before it. Rows of 3-byte pixels are read and written 3 bytes at a time.
-template <int kBpp>
-__m128i LoadPixel(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p, kBpp);
-  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
-}
-
-template <int kBpp>
-void StorePixel(std::uint8_t* p, __m128i lanes) {
-  const std::uint32_t v = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
-  std::memcpy(p, &v, kBpp);
-}
-
-inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
-template <int kBpp>
-void UnfilterSse2(int filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t n) {
-  const __m128i mask = _mm_set1_epi16(0xFF);
-  __m128i a = _mm_setzero_si128();  // the pixel to the left, unfiltered
-  __m128i c = _mm_setzero_si128();  // the pixel above that
-  switch (filter) {
-    case 0:
-      return;
-    case 2:
-      return Unfilter<kBpp>(filter, row, prior, n);  // no dependency along the row: vectorised as is
-    case 1:
-      for (std::size_t i = 0; i < n; i += kBpp) {
-        a = _mm_and_si128(_mm_add_epi16(LoadPixel<kBpp>(row + i), a), mask);
-        StorePixel<kBpp>(row + i, a);
-      }
-      return;
-    case 3:
-      for (std::size_t i = 0; i < n; i += kBpp) {
-        const __m128i b = LoadPixel<kBpp>(prior + i);
-        a = _mm_and_si128(_mm_add_epi16(LoadPixel<kBpp>(row + i), _mm_srli_epi16(_mm_add_epi16(a, b), 1)), mask);
-        StorePixel<kBpp>(row + i, a);
-      }
-      return;
-    case 4:
-      for (std::size_t i = 0; i < n; i += kBpp) {
-        const __m128i b = LoadPixel<kBpp>(prior + i);
-        const __m128i pa = Abs16(_mm_sub_epi16(b, c));
-        const __m128i pb = Abs16(_mm_sub_epi16(a, c));
-        const __m128i pc = Abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
-        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        // Ties go to a, then b, then c.
-        const __m128i nearest =
-            Select(_mm_cmpeq_epi16(smallest, pa), a, Select(_mm_cmpeq_epi16(smallest, pb), b, c));
-        a = _mm_and_si128(_mm_add_epi16(LoadPixel<kBpp>(row + i), nearest), mask);
-        c = b;
-        StorePixel<kBpp>(row + i, a);
-      }
-      return;
-    default:
-      throw std::runtime_error("unknown row filter");
-  }
 }
 
 struct DeflateState {
@@ -227,9 +126,7 @@ struct DeflateState {
   ~DeflateState() { libdeflate_free_decompressor(decompressor); }
 };
 
-enum class Unfiltering { Scalar, Sse2, None };
-
-void DecodeLibdeflate(const Bytes& file, Rgba& out, DeflateState& state, Unfiltering unfiltering) {
+void InflateWithLibdeflate(const Bytes& file, Rgba& out, DeflateState& state) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) throw std::runtime_error("no PNG signature");
   std::size_t at = 8;
@@ -251,7 +148,7 @@ void DecodeLibdeflate(const Bytes& file, Rgba& out, DeflateState& state, Unfilte
       out.height = BigEndian32(data + 4);
       colour_type = data[9];
       if (data[8] != 8 || (colour_type != 2 && colour_type != 6) || data[12] != 0) {
-        throw std::runtime_error("the libdeflate way takes 8-bit RGB and RGBA files without interlacing only");
+        throw std::runtime_error("the inflate-only way takes 8-bit RGB and RGBA files without interlacing only");
       }
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
       state.idat.insert(state.idat.end(), data, data + length);
@@ -260,37 +157,13 @@ void DecodeLibdeflate(const Bytes& file, Rgba& out, DeflateState& state, Unfilte
     }
     at += 12 + std::size_t(length);
   }
-  const int bpp = colour_type == 6 ? 4 : 3;
-  const std::size_t stride = std::size_t(out.width) * std::size_t(bpp);
+  const std::size_t stride = std::size_t(out.width) * std::size_t(colour_type == 6 ? 4 : 3);
   state.filtered.resize((1 + stride) * out.height);
   // The exact size is known, so the stream must inflate to just that; libdeflate checks
   // the zlib header and the Adler-32 at the end.
   const libdeflate_result result = libdeflate_zlib_decompress(state.decompressor, state.idat.data(), state.idat.size(),
                                                               state.filtered.data(), state.filtered.size(), nullptr);
   if (result != LIBDEFLATE_SUCCESS) throw std::runtime_error("bad deflate stream");
-  out.pixels.resize(std::size_t(out.width) * 4 * out.height);
-  if (unfiltering == Unfiltering::None) return;
-  std::vector<std::uint8_t> none(stride, 0);
-  const std::uint8_t* prior = none.data();
-  for (std::uint32_t y = 0; y < out.height; ++y) {
-    std::uint8_t* line = state.filtered.data() + y * (1 + stride);
-    std::uint8_t* row = line + 1;
-    const bool sse2 = unfiltering == Unfiltering::Sse2;
-    if (bpp == 4) {
-      (sse2 ? UnfilterSse2<4> : Unfilter<4>)(line[0], row, prior, stride);
-      std::memcpy(out.pixels.data() + y * stride, row, stride);
-    } else {
-      (sse2 ? UnfilterSse2<3> : Unfilter<3>)(line[0], row, prior, stride);
-      std::uint8_t* rgba = out.pixels.data() + std::size_t(y) * out.width * 4;
-      for (std::uint32_t x = 0; x < out.width; ++x) {
-        rgba[4 * x] = row[3 * x];
-        rgba[4 * x + 1] = row[3 * x + 1];
-        rgba[4 * x + 2] = row[3 * x + 2];
-        rgba[4 * x + 3] = 0xFF;
-      }
-    }
-    prior = row;
-  }
 }
 
 // The PNG reader itself, to a picture over a background, both ways it decodes.
@@ -298,18 +171,15 @@ void DecodeReader(const Bytes& file, kelvane::PngDecoding decoding, kelvane::Ful
   out = kelvane::DecodePng(file, "bench.png", 0, decoding);
 }
 
-const char* const kWays[] = {"libspng",        "libpng",         "libdeflate",         "libdeflate+sse2",
-                             "libdeflate-inflate-only", "reader-row-by-row", "reader-fastest"};
-constexpr int kWayCount = 7;
+const char* const kWays[] = {"libspng", "libpng", "libdeflate-inflate-only", "reader-row-by-row", "reader-fastest"};
+constexpr int kWayCount = 5;
 
 void DecodeWith(int way, const Bytes& file, Rgba& out, DeflateState& state, kelvane::FullPicture& picture) {
   switch (way) {
     case 0: return DecodeSpng(file, out);
     case 1: return DecodeLibpng(file, out);
-    case 2: return DecodeLibdeflate(file, out, state, Unfiltering::Scalar);
-    case 3: return DecodeLibdeflate(file, out, state, Unfiltering::Sse2);
-    case 4: return DecodeLibdeflate(file, out, state, Unfiltering::None);
-    case 5: return DecodeReader(file, kelvane::PngDecoding::RowByRow, picture);
+    case 2: return InflateWithLibdeflate(file, out, state);
+    case 3: return DecodeReader(file, kelvane::PngDecoding::RowByRow, picture);
     default: return DecodeReader(file, kelvane::PngDecoding::Fastest, picture);
   }
 }
@@ -335,12 +205,10 @@ int main(int argc, char** argv) try {
   for (std::size_t i = 0; i < files.size(); ++i) {
     DecodeSpng(files[i], reference);
     pixels += std::size_t(reference.width) * reference.height;
-    for (int way = 1; way <= 3; ++way) {
-      DecodeWith(way, files[i], other, state, picture);
-      if (other.width != reference.width || other.height != reference.height || other.pixels != reference.pixels) {
-        std::fprintf(stderr, "%s: %s gives other pixels than libspng\n", argv[3 + i], kWays[way]);
-        return 1;
-      }
+    DecodeLibpng(files[i], other);
+    if (other.width != reference.width || other.height != reference.height || other.pixels != reference.pixels) {
+      std::fprintf(stderr, "%s: libpng gives other pixels than libspng\n", argv[3 + i]);
+      return 1;
     }
     DecodeReader(files[i], kelvane::PngDecoding::RowByRow, row_by_row);
     DecodeReader(files[i], kelvane::PngDecoding::Fastest, picture);
@@ -349,7 +217,7 @@ int main(int argc, char** argv) try {
       return 1;
     }
   }
-  std::printf("same pixels: libpng and libdeflate (both unfilterings) match libspng, the reader's two ways match "
+  std::printf("same pixels: libpng matches libspng, the reader's two ways match "
               "each other on %zu files\n", files.size());
 
   std::vector<double> seconds[kWayCount];
