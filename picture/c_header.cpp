@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdint>
+#include <span>
 
 #include "byte_output_file.h"
 #include "file_names.h"
@@ -67,6 +68,20 @@ constexpr std::string_view kFirstLineEnd =
 
 }  // namespace
 
+void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool last, std::string& text) {
+  const bool big = order == ByteOrder::Big;
+  text += "  ";
+  for (std::uint16_t w : words) {
+    if (big) w = std::uint16_t((w << 8) | (w >> 8));
+    const char word[8] = {'0', 'x', kHexDigits[w >> 12], kHexDigits[(w >> 8) & 15], kHexDigits[(w >> 4) & 15],
+                          kHexDigits[w & 15], ',', ' '};
+    text.append(word, 8);
+  }
+  text.pop_back();            // the space after the row's last comma
+  if (last) text.pop_back();  // and the array's last comma
+  text += '\n';
+}
+
 std::string CArrayName(std::string_view path) {
   std::string name = ChangeFileExt(ExtractFileName(path), "");
   for (char& c : name) {
@@ -109,22 +124,13 @@ void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrd
   file.Write("static const uint16_t " + (attribute.empty() ? "" : attribute + " ") + name + "[" + name +
              "_HEIGHT * " + name + "_WIDTH] = {\n");
 
-  // "  0x1234, 0x5678,\n": 8 characters a word after the row's indent.
   std::string line;
   line.reserve(2 + 8 * std::size_t(picture.width));
+  const std::span<const std::uint16_t> words(picture.words);
   const std::size_t row_words = std::size_t(picture.width);
-  for (std::size_t top = 0; top < picture.words.size(); top += row_words) {
-    line.assign("  ");
-    for (std::size_t i = top; i < top + row_words; ++i) {
-      std::uint16_t w = picture.words[i];
-      if (big) w = std::uint16_t((w << 8) | (w >> 8));
-      const char text[8] = {'0', 'x', kHexDigits[w >> 12], kHexDigits[(w >> 8) & 15], kHexDigits[(w >> 4) & 15],
-                            kHexDigits[w & 15], ',', ' '};
-      line.append(text, 8);
-    }
-    line.pop_back();  // the space after the row's last comma
-    if (top + row_words == picture.words.size()) line.pop_back();  // and the array's last comma
-    line += '\n';
+  for (std::size_t top = 0; top < words.size(); top += row_words) {
+    line.clear();
+    AppendWordsRow(words.subspan(top, row_words), order, top + row_words == words.size(), line);
     file.Write(line);
   }
   file.Write("};\n\n#endif /* " + name + "_H */\n");

@@ -6,6 +6,8 @@
 // little-endian processor is the big-endian stream. The header compiles warning-free
 // as C99 and as C++.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,11 @@ std::string CArrayName(std::string_view path);
 // file is opened: C has no empty arrays.
 void WriteCHeader(const Rgb565Picture& picture, const std::string& path, ByteOrder order,
                   const std::string& name, const std::string& attribute = "");
+
+// Appends one row of RGB565 words to text as the array's line ("  0x1234, 0x5678,"), the
+// words' bytes swapped for ByteOrder::Big; last: the array's last row, without the comma
+// after its last word.
+void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool last, std::string& text);
 
 // True when line, a file's first line without its line end, is the first line of a
 // header written here ("/* NAME: W x H pixels, RGB565 ..."): a file that a later run may

@@ -2,12 +2,6 @@
 
 namespace kelvane {
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
-
 std::vector<std::string> CHeaderSetNames(const std::string& name) {
   return {name + "_H", name + "_image", name + "_images", name + "_COUNT"};
 }
@@ -36,20 +30,6 @@ std::string CArrayOpening(const std::string& name, int width, int height, std::s
          "#define " + name + "_WIDTH " + w + "\n#define " + name + "_HEIGHT " + h + "\n\n" +
          "static const " + std::string(element) + " " + (attribute.empty() ? "" : attribute + " ") + name + "[" +
          name + "_HEIGHT * " + name + "_WIDTH] = {\n";
-}
-
-void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool last, std::string& text) {
-  const bool big = order == ByteOrder::Big;
-  text += "  ";
-  for (std::uint16_t w : words) {
-    if (big) w = std::uint16_t((w << 8) | (w >> 8));
-    const char word[8] = {'0', 'x', kHexDigits[w >> 12], kHexDigits[(w >> 8) & 15], kHexDigits[(w >> 4) & 15],
-                          kHexDigits[w & 15], ',', ' '};
-    text.append(word, 8);
-  }
-  text.pop_back();             // the space after the row's last comma
-  if (last) text.pop_back();   // and the array's last comma
-  text += '\n';
 }
 
 std::string CArrayClosing() { return "};\n\n"; }

@@ -61,11 +61,6 @@ std::string CHeaderSetWordOrder(ByteOrder order);
 std::string CArrayOpening(const std::string& name, int width, int height, std::string_view element,
                           const std::string& attribute);
 
-// Appends one row of RGB565 words to text as the array's line ("  0x1234, 0x5678,"), the
-// words' bytes swapped for ByteOrder::Big; last: the array's last row, without the comma
-// after its last word.
-void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool last, std::string& text);
-
 // The end of an array.
 std::string CArrayClosing();
 
