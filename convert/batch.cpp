@@ -45,15 +45,10 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
   }
 }
 
-// Prints "kelvane-convert: NAME: MESSAGE" as one line, after every line printed
-// before it on standard output. The name is quoted; the message is printed as it was
-// made, where the names it holds are quoted already, with any control character left
-// in it escaped so that it stays one line.
+// Report, with the progress line out of the way.
 void Report(Progress& progress, const std::string& name, const std::string& message) {
   progress.Clear();
-  std::fflush(stdout);
-  std::fprintf(stderr, "kelvane-convert: %s: %s\n", QuoteName(name).c_str(), EscapeControls(message).c_str());
-  std::fflush(stderr);
+  kelvane::Report(name, message);
 }
 
 // Reports one job's outcome; returns false when it failed.
@@ -68,8 +63,10 @@ bool Print(Progress& progress, const Job& job, const Outcome& outcome, bool quie
     case Outcome::Kind::Converted:
       break;
   }
-  if (outcome.cut_short) Report(progress, job.source, "warning: the picture's data ends early; the rest is black");
-  if (!outcome.warning.empty()) Report(progress, job.source, outcome.warning);
+  if (outcome.cut_short || !outcome.warning.empty()) {
+    progress.Clear();
+    ReportWarnings(job.source, outcome.cut_short, outcome.warning);
+  }
   if (!quiet) {
     progress.Clear();
     std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
@@ -140,6 +137,17 @@ class Workers {
 };
 
 }  // namespace
+
+void Report(const std::string& name, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "kelvane-convert: %s: %s\n", QuoteName(name).c_str(), EscapeControls(message).c_str());
+  std::fflush(stderr);
+}
+
+void ReportWarnings(const std::string& source, bool cut_short, const std::string& warning) {
+  if (cut_short) Report(source, "warning: the picture's data ends early; the rest is black");
+  if (!warning.empty()) Report(source, warning);
+}
 
 std::string FailureMessage(const std::string& source) {
   try {

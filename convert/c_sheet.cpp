@@ -97,13 +97,6 @@ std::string ExplanationOf(const FormatSettings& settings) {
   return text.find("NAME") == std::string::npos ? text : " * For each picture's array NAME:\n" + text;
 }
 
-// Prints "kelvane-convert: NAME: MESSAGE" after what standard output holds so far.
-void Report(const std::string& name, const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "kelvane-convert: %s: %s\n", QuoteName(name).c_str(), EscapeControls(message).c_str());
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 CSheet CollectCSheet(const Options& options) {
@@ -191,8 +184,7 @@ bool RunCSheet(const CSheet& sheet, const Options& options) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& source = sheet.jobs[i].source;
-    if (converted[i].cut_short) Report(source, "warning: the picture's data ends early; the rest is black");
-    if (!converted[i].warning.empty()) Report(source, converted[i].warning);
+    ReportWarnings(source, converted[i].cut_short, converted[i].warning);
     if (!options.quiet) std::printf("%s -> %s\n", QuoteName(source).c_str(), QuoteName(sheet.target).c_str());
   }
   return true;
