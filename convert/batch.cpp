@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -17,14 +18,7 @@ namespace kelvane {
 
 namespace {
 
-// What became of one job, to be reported in the jobs' order.
-struct Outcome {
-  enum class Kind { Converted, Skipped, Failed };
-  Kind kind = Kind::Converted;
-  std::string message;  // the failure, when it failed; the warning, when skipped
-  bool cut_short = false;
-  std::string warning = {};  // of a converted file
-};
+using Outcome = JobOutcome;
 
 Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
@@ -45,95 +39,118 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
   }
 }
 
-// Report, with the progress line out of the way.
-void Report(Progress& progress, const std::string& name, const std::string& message) {
-  progress.Clear();
-  kelvane::Report(name, message);
+bool LvglBinOutputs(const std::vector<Job>& jobs) {
+  return !jobs.empty() && jobs.front().conversion.to->id == FormatId::LvglBin;
 }
 
-// Reports one job's outcome; returns false when it failed.
-bool Print(Progress& progress, const Job& job, const Outcome& outcome, bool quiet) {
-  switch (outcome.kind) {
-    case Outcome::Kind::Failed:
-      Report(progress, job.source, outcome.message);
-      return false;
-    case Outcome::Kind::Skipped:
-      Report(progress, job.source, outcome.message);
-      return true;
-    case Outcome::Kind::Converted:
-      break;
-  }
-  if (outcome.cut_short || !outcome.warning.empty()) {
-    progress.Clear();
-    ReportWarnings(job.source, outcome.cut_short, outcome.warning);
-  }
-  if (!quiet) {
-    progress.Clear();
-    std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
-  }
-  return true;
-}
+// Prints each job's outcome as the command line reports it, with a progress line on a
+// terminal.
+class Printer final : public BatchObserver {
+ public:
+  Printer(const std::vector<Job>& jobs, bool quiet) : jobs_(jobs), quiet_(quiet), progress_(jobs.size()) {}
 
-bool RunInTurn(const std::vector<Job>& jobs, const Options& options) {
-  bool all_converted = true;
-  Progress progress(jobs.size());
-  MemoryBudget budget(options.memory);
+  void Next(std::size_t i) override {
+    if (i < jobs_.size()) progress_.Update(i, jobs_[i].source);
+  }
+
+  void Done(std::size_t i, const Outcome& outcome) override {
+    const Job& job = jobs_[i];
+    switch (outcome.kind) {
+      case Outcome::Kind::Failed:
+      case Outcome::Kind::NotRun:
+        all_converted_ = false;
+        Report(job.source, outcome.message);
+        return;
+      case Outcome::Kind::Skipped:
+        Report(job.source, outcome.message);
+        return;
+      case Outcome::Kind::Converted:
+        break;
+    }
+    if (outcome.cut_short || !outcome.warning.empty()) {
+      progress_.Clear();
+      ReportWarnings(job.source, outcome.cut_short, outcome.warning);
+    }
+    if (!quiet_) {
+      progress_.Clear();
+      std::printf("%s -> %s\n", QuoteName(job.source).c_str(), QuoteName(job.target).c_str());
+    }
+  }
+
+  bool AllConverted() const { return all_converted_; }
+
+ private:
+  // Report, with the progress line out of the way.
+  void Report(const std::string& name, const std::string& message) {
+    progress_.Clear();
+    kelvane::Report(name, message);
+  }
+
+  const std::vector<Job>& jobs_;
+  bool quiet_;
+  Progress progress_;
+  bool all_converted_ = true;
+};
+
+void RunInTurn(const std::vector<Job>& jobs, const BatchSettings& settings, BatchObserver& observer) {
+  MemoryBudget budget(settings.memory);
   ConvertBuffers buffers;
-  WholeFileWriter writer(0, options.force, options.conversion.to->id == FormatId::LvglBin);
+  WholeFileWriter writer(0, settings.force, LvglBinOutputs(jobs));
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    progress.Update(i, jobs[i].source);
-    all_converted &= Print(progress, jobs[i], Run(jobs[i], budget, buffers, writer), options.quiet);
+    observer.Next(i);
+    const Outcome outcome =
+        observer.Stopped() ? Outcome{Outcome::Kind::NotRun, "not converted: stopped"} : Run(jobs[i], budget, buffers, writer);
+    observer.Done(i, outcome);
   }
-  return all_converted;
+  observer.Next(jobs.size());
 }
 
-// Workers take the next job as they become free. The outcomes are printed in the jobs'
+// Workers take the next job as they become free. The outcomes are told in the jobs'
 // order by the worker that finishes the one due next, with any after it that are done:
 // no thread waits to be woken for each file.
 class Workers {
  public:
-  Workers(const std::vector<Job>& jobs, const Options& options)
-      : jobs_(jobs), options_(options), budget_(options.memory), progress_(jobs.size()), done_(jobs.size()) {
+  Workers(const std::vector<Job>& jobs, const BatchSettings& settings, BatchObserver& observer)
+      : jobs_(jobs), settings_(settings), observer_(observer), budget_(settings.memory), done_(jobs.size()) {
     outcomes_.resize(jobs.size());
-    if (!jobs_.empty()) progress_.Update(0, jobs_[0].source);
+    observer_.Next(0);
   }
 
-  bool Run(int workers) {
+  void Run(int workers) {
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
     for (std::thread& t : threads) t.join();
-    return all_converted_;
   }
 
  private:
   void Work(int worker) {
     ConvertBuffers buffers;
-    WholeFileWriter writer(worker, options_.force, options_.conversion.to->id == FormatId::LvglBin);
+    WholeFileWriter writer(worker, settings_.force, LvglBinOutputs(jobs_));
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
-      Outcome outcome = kelvane::Run(jobs_[i], budget_, buffers, writer);
+      Outcome outcome = observer_.Stopped() ? Outcome{Outcome::Kind::NotRun, "not converted: stopped"}
+                                            : kelvane::Run(jobs_[i], budget_, buffers, writer);
       const std::lock_guard lock(mutex_);
       outcomes_[i] = std::move(outcome);
       done_[i] = 1;
-      while (printed_ < jobs_.size() && done_[printed_] != 0) {
-        all_converted_ &= Print(progress_, jobs_[printed_], outcomes_[printed_], options_.quiet);
-        outcomes_[printed_] = Outcome();
-        if (++printed_ < jobs_.size()) progress_.Update(printed_, jobs_[printed_].source);
+      while (told_ < jobs_.size() && done_[told_] != 0) {
+        observer_.Done(told_, outcomes_[told_]);
+        outcomes_[told_] = Outcome();
+        observer_.Next(++told_);
       }
     }
   }
 
   const std::vector<Job>& jobs_;
-  const Options& options_;
+  const BatchSettings& settings_;
+  BatchObserver& observer_;
   // The pictures of the jobs being converted take their memory from it together.
   MemoryBudget budget_;
   std::atomic<std::size_t> next_{0};
-  // Guards what follows: the outcomes, the printing and the progress line.
+  // Guards what follows and the calls to the observer.
   std::mutex mutex_;
-  Progress progress_;
   std::vector<Outcome> outcomes_;
   std::vector<char> done_;
-  std::size_t printed_ = 0;
-  bool all_converted_ = true;
+  std::size_t told_ = 0;
 };
 
 }  // namespace
@@ -170,11 +187,21 @@ int WorkersFor(const std::vector<Job>& jobs, const Options& options) {
   return int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(options.jobs), jobs.size())));
 }
 
+BatchSettings BatchSettingsOf(const std::vector<Job>& jobs, const Options& options) {
+  return {WorkersFor(jobs, options), options.memory, options.force};
+}
+
+void ConvertJobs(const std::vector<Job>& jobs, const BatchSettings& settings, BatchObserver& observer) {
+  const int workers = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(settings.workers), jobs.size())));
+  if (workers == 1) return RunInTurn(jobs, settings, observer);
+  Workers pool(jobs, settings, observer);
+  pool.Run(workers);
+}
+
 bool RunBatch(const std::vector<Job>& jobs, const Options& options) {
-  const int workers = WorkersFor(jobs, options);
-  if (workers == 1) return RunInTurn(jobs, options);
-  Workers pool(jobs, options);
-  return pool.Run(workers);
+  Printer printer(jobs, options.quiet);
+  ConvertJobs(jobs, BatchSettingsOf(jobs, options), printer);
+  return printer.AllConverted();
 }
 
 }  // namespace kelvane

@@ -13,6 +13,10 @@ void RefuseEmpty(const Job& job, int width, int height) {
   if (width == 0 || height == 0) ThrowCannotWrite(job.target, "the picture has no pixels");
 }
 
+std::string ExistingOutputKept(const std::string& target) {
+  return "its output " + QuoteName(target) + " exists; kept";
+}
+
 bool IsOwnOutput(const Job& job, const OutputLookup& output, std::optional<FileId> source_id) {
   if (!output.id) return false;
   if (source_id == output.id) return true;

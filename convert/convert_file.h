@@ -25,6 +25,9 @@ struct Converted {
 // The warning of a job skipped as its output would be its input.
 inline constexpr char kOwnOutputWarning[] = "warning: the output would be the input itself; skipped";
 
+// Why a job that keeps an existing output was skipped: "its output TARGET exists; kept".
+std::string ExistingOutputKept(const std::string& target);
+
 // The rules of a job's output that need the files themselves, with the output as
 // LookUpOutput found it and the source as it was opened (source_id; none when it is not
 // there): true when the output is the source under another name (a link, a hard link, a

@@ -119,6 +119,11 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
     skipped.skipped = kOwnOutputWarning;
     return skipped;
   }
+  if (job.keep_existing && found.exists) {
+    Converted skipped;
+    skipped.skipped = ExistingOutputKept(job.target);
+    return skipped;
+  }
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
   const FileFormat& source = SourceFormatOf(conversion, opened);

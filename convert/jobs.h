@@ -37,6 +37,9 @@ struct Job {
   // when the job runs (see CheckOutputFile).
   bool own_output = false;
   std::string notice = {};  // a folder argument that gives no source: said, nothing converted
+  // An existing output is kept whatever it is: the job is skipped instead (the window's
+  // batch, where the user has not agreed to replace it).
+  bool keep_existing = false;
   Conversion conversion = {};  // the run's formats and settings
   std::shared_ptr<const SourceIndex> sources = {};  // every source of the run, shared by its jobs
 };

@@ -3,47 +3,33 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "application.h"
+#include "background_work.h"
+#include "batch.h"
 #include "bitmap.h"
 #include "errors.h"
 #include "file_list_box.h"
 #include "file_names.h"
 #include "image_view.h"
+#include "listed_batch.h"
+#include "options.h"
 #include "picture_store.h"
+#include "quoting.h"
 #include "save_dialog.h"
 #include "store_loading.h"
+#include "whole_file.h"
 
 namespace kelvane {
 
 namespace {
-
-// Keeps the picture that the store holds while it lives and puts it back when it ends,
-// also when a conversion fails. The batch converts through the store, but the picture
-// on show stays the one that the save commands and the zoom go on with.
-class KeepLoadedPicture {
- public:
-  KeepLoadedPicture() : width_(ImageWidth), height_(ImageHeight) {
-    std::memcpy(cells_.get(), ImageBuf, sizeof ImageBuf);
-  }
-  ~KeepLoadedPicture() {
-    std::memcpy(ImageBuf, cells_.get(), sizeof ImageBuf);
-    ImageWidth = width_;
-    ImageHeight = height_;
-  }
-  KeepLoadedPicture(const KeepLoadedPicture&) = delete;
-  KeepLoadedPicture& operator=(const KeepLoadedPicture&) = delete;
-
- private:
-  static constexpr std::size_t kCells = std::size_t(kStoreSize) * kStoreSize;
-  std::unique_ptr<TColor[]> cells_ = std::make_unique<TColor[]>(kCells);
-  std::int32_t width_;
-  std::int32_t height_;
-};
 
 // The run-time's code for a file it may not create or replace: "File access denied".
 constexpr int kAccessDenied = 5;
@@ -92,31 +78,97 @@ bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileForma
   return true;
 }
 
-void ConvertListedFiles(const FileListBox& list, const FileFormat& format) {
-  // The entries are opened in the list's own folder, whatever the process's current
-  // folder is at the time.
-  const std::string directory = list.Directory();
-  const int count = list.Count();
-  {
-    const KeepLoadedPicture kept;
-    for (int i = 0; i < count; ++i) {
-      const std::string entry = list.Item(i);
-      const std::string source = JoinPath(directory, entry);
-      const std::string target = JoinPath(directory, OutputName(entry, format));
-      // Such an entry would be read with the wrong reader and written over itself.
-      if (WritesOverSource(source, target)) continue;
-      const FileFormat* named = StoreLoadableFormatOfName(entry);
-      ConcerningFile(source, [&] {
-        if (named != nullptr && LoadedAtFullSize(*named)) {
-          LoadIntoStore(*named, source);
-        } else {
-          BatchSourceFormat(format).load(source);
-        }
-      });
-      ConcerningFile(target, [&] { WriteStore(format, target); });
+namespace {
+
+// Tells the summary of each outcome and the progress dialog how far the batch is; the
+// window's thread asks for the status while the workers tell outcomes.
+class ListedBatchProgress final : public BatchObserver {
+ public:
+  explicit ListedBatchProgress(const ListedBatch& batch) : batch_(batch) {}
+
+  void Next(std::size_t i) override {
+    const std::lock_guard lock(mutex_);
+    next_ = i;
+  }
+  void Done(std::size_t i, const JobOutcome& outcome) override {
+    const std::lock_guard lock(mutex_);
+    summary_.Add(batch_.jobs[i], outcome, batch_.directory);
+    done_ = i + 1;
+  }
+  bool Stopped() override { return stop_ != nullptr && *stop_; }
+
+  void StopWith(const std::atomic<bool>& stop) { stop_ = &stop; }
+  WorkStatus Status() {
+    const std::lock_guard lock(mutex_);
+    const std::size_t total = batch_.jobs.size();
+    WorkStatus status{int(done_), int(total), ""};
+    if (next_ < total) {
+      status.text = "File " + std::to_string(next_ + 1) + " of " + std::to_string(total) + ": " +
+                    EscapeControls(ExtractFileName(batch_.jobs[next_].source));
+    }
+    return status;
+  }
+  // Once the batch has ended.
+  const BatchSummary& Summary() const { return summary_; }
+
+ private:
+  const ListedBatch& batch_;
+  const std::atomic<bool>* stop_ = nullptr;
+  std::mutex mutex_;
+  BatchSummary summary_;
+  std::size_t next_ = 0;
+  std::size_t done_ = 0;
+};
+
+// How many of the outputs the question about replacing them names.
+constexpr std::size_t kNamesAsked = 5;
+
+// The signal handlers that remove a half-written output when the program is ended, for
+// as many workers as a batch runs.
+int BatchWorkers() {
+  static const int workers = [] {
+    const int cpus = UsableCpus();
+    InstallInterruptCleanup(cpus);
+    return cpus;
+  }();
+  return workers;
+}
+
+}  // namespace
+
+void SaveAllListed(QWidget* owner, const FileListBox& list, const FileFormat& target) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < list.Count(); ++i) entries.push_back(list.Item(i));
+  ListedBatch batch = PlanListedBatch(list.Directory(), entries, target);
+
+  Replacing replacing = Replacing::None;
+  if (!batch.existing.empty()) {
+    const std::size_t n = batch.existing.size();
+    const std::string text = n == 1 ? "A file that this would write exists already."
+                                    : std::to_string(n) + " files that this would write exist already.";
+    const std::string beneath = "Replace " + FirstNames(batch, batch.existing, kNamesAsked) +
+                                " with the converted pictures, or skip " + (n == 1 ? "it" : "them") + "?";
+    switch (AskThreeWays(text, beneath, n == 1 ? "Replace" : "Replace them", n == 1 ? "Skip" : "Skip them")) {
+      case Answer::Cancel: return;
+      case Answer::Yes: replacing = Replacing::All; break;
+      case Answer::No: break;
     }
   }
-  ShowMessage("Done !");
+
+  const int workers = BatchWorkers();
+  ListedBatchProgress progress(batch);
+  RunWithProgress(
+      owner,
+      [&](const std::atomic<bool>& stop) {
+        progress.StopWith(stop);
+        RunListedBatch(batch, replacing, workers, progress);
+      },
+      [&] { return progress.Status(); });
+
+  const BatchSummary& summary = progress.Summary();
+  std::string text = "Done !";
+  if (!summary.AllWell()) text = summary.failed() != 0 ? "Not every file was converted." : "Cancelled.";
+  ShowSummary(text, summary.Counts(), summary.Details(), summary.failed() != 0);
 }
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@
 #include "conversion.h"
 
 class QImage;
+class QWidget;
 
 namespace kelvane {
 
@@ -21,14 +22,17 @@ QImage BmpPreviewPicture(const std::string& path);
 // name and returns true. A failure names the chosen file.
 bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileFormat& format);
 
-// Converts every entry of the file list into target (ANI or BMP), each written beside
-// its source under the name with target's extension, then shows "Done !". An entry
-// named as a picture of another kind (PNG, JPEG, GIF, WebP) is read by its own reader,
-// every other entry by the batch's (BatchSourceFormat). Entries whose output would be the
-// entry's own file are skipped. The first failure ends the run and is thrown, naming the
-// file read or written; what was written before it stays. The picture store holds
-// afterwards what it held before, also after a failure.
-void ConvertListedFiles(const FileListBox& list, const FileFormat& target);
+// "Save All": converts every entry of the file list into target (ANI or BMP), each
+// written beside its source under its name with target's extension, by the converter's
+// jobs with their rules: each entry read by its first bytes (an ANI file by its name), an
+// output that would be its source or that two entries would both write not written, an
+// existing picture never replaced. Before any other existing file is replaced a question
+// names them: replace them, skip them or cancel (nothing written). The files are
+// converted side by side off the window's thread, with a progress dialog whose Cancel
+// stops after the files being written, each whole or not written. A failing file does
+// not stop the others. Ends with a box that says what became of every file: "Done !"
+// when none failed. The picture store is not touched.
+void SaveAllListed(QWidget* owner, const FileListBox& list, const FileFormat& target);
 
 // Writes the picture store to target with format's writer. An existing FIFO, socket or
 // device is refused, without opening it, as a file the writer cannot create.

@@ -249,14 +249,14 @@ void TForm1::btnSaveBMPClick() {
 
 void TForm1::btnSaveAllAniClick() {
   RereadAfter([this] {
-    ConvertListedFiles(*FileListBox1, FormatOf(FormatId::Ani));
+    SaveAllListed(this, *FileListBox1, FormatOf(FormatId::Ani));
     return true;
   });
 }
 
 void TForm1::btnSaveAllBMPClick() {
   RereadAfter([this] {
-    ConvertListedFiles(*FileListBox1, FormatOf(FormatId::Bmp));
+    SaveAllListed(this, *FileListBox1, FormatOf(FormatId::Bmp));
     return true;
   });
 }

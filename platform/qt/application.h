@@ -21,6 +21,18 @@ QFont TitleBarFont();
 // report it is at least as wide as its caption needs in the title-bar font.
 void ShowMessage(const std::string& text);
 
+// A box that tells what a command did: text, with a warning icon when something went
+// wrong (else none), beneath it a short account and behind its "Show Details..." button
+// the long one, both shown as they are; one OK button that Enter and Escape press too.
+void ShowSummary(const std::string& text, const std::string& beneath, const std::string& details, bool warning);
+
+enum class Answer { Yes, No, Cancel };
+
+// A question with three answers: the buttons yes and no (Yes and No of the box, with
+// these captions) and Cancel, which Escape and closing the box press too; Enter presses
+// no, which leaves things as they are.
+Answer AskThreeWays(const std::string& text, const std::string& beneath, const std::string& yes, const std::string& no);
+
 // The error report: releases the mouse capture, then shows a modal box captioned with
 // the application title, with the stop icon, one OK button and the message, a full
 // stop added as ReportText says. When the failure concerns a file, file is its full

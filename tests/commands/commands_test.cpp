@@ -257,13 +257,15 @@ class CommandsTest : public QObject {
 
   void batchConvertsEveryEntryBesideItsSource_data();
   void batchConvertsEveryEntryBesideItsSource();
-  void batchStopsAtTheFirstFailure_data();
-  void batchStopsAtTheFirstFailure();
+  void batchGoesOnAfterAFailure_data();
+  void batchGoesOnAfterAFailure();
   void batchOverAnEmptyListShowsDoneAtOnce_data();
   void batchOverAnEmptyListShowsDoneAtOnce();
   void batchNeverWritesOverItsOwnSources_data();
   void batchNeverWritesOverItsOwnSources();
   void batchWritesBesideItsSourcesAfterASaveElsewhere();
+  void batchKeepsWhatItDidNotWrite_data();
+  void batchKeepsWhatItDidNotWrite();
   void batchAndConverterWriteTheSameBytes_data();
   void batchAndConverterWriteTheSameBytes();
   void batchLeavesThePictureOnShow_data();
@@ -632,9 +634,12 @@ void CommandsTest::writersRefuseSpecialFiles_data() {
   QTest::newRow("Save *.ani onto a socket") << Button::SaveAni << "socket.ani" << "File access denied.";
   // A link to /dev/null: the picture would go nowhere.
   QTest::newRow("Save *.bmp onto a link to a device") << Button::SaveBmp << "null.bmp" << "Cannot create file %s.";
-  // The batch writes a.ani for a.bmp, and a.bmp for a.ani.
-  QTest::newRow("Save All *.ani onto a FIFO") << Button::SaveAllAni << "a.ani" << "File access denied.";
-  QTest::newRow("Save All *.bmp onto a FIFO") << Button::SaveAllBmp << "a.bmp" << "Cannot create file %s.";
+  // The batch writes a.ani for a.bmp, and a.bmp for a.ani, and tells of the failure in
+  // its summary.
+  QTest::newRow("Save All *.ani onto a FIFO") << Button::SaveAllAni << "a.ani"
+                                              << "a.bmp: cannot write a.ani: Not a regular file";
+  QTest::newRow("Save All *.bmp onto a FIFO") << Button::SaveAllBmp << "a.bmp"
+                                              << "a.ani: cannot write a.bmp: Not a regular file";
 }
 
 void CommandsTest::writersRefuseSpecialFiles() {
@@ -674,9 +679,15 @@ void CommandsTest::writersRefuseSpecialFiles() {
   QVERIFY(!watchdog.fired);
   QVERIFY(boxes.Count() >= 1);
   const SeenBox& report = boxes.Boxes().back();
-  QCOMPARE(report.text, message.replace("%s", QString::fromStdString(path)));
-  QCOMPARE(report.beneath, QString::fromStdString(path));
-  QCOMPARE(report.icon, QMessageBox::Critical);
+  if (batch) {
+    QCOMPARE(report.text, QStringLiteral("Not every file was converted."));
+    QCOMPARE(report.icon, QMessageBox::Warning);
+    QVERIFY2(report.details.contains("  " + message + "\n"), qPrintable(report.details));
+  } else {
+    QCOMPARE(report.text, message.replace("%s", QString::fromStdString(path)));
+    QCOMPARE(report.beneath, QString::fromStdString(path));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+  }
   QCOMPARE(boxes.Count(), batch ? 1 : 2);  // the dialog asked first
   struct stat st {};
   QVERIFY(::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode));
@@ -769,9 +780,6 @@ void CommandsTest::batchConvertsEveryEntryBesideItsSource_data() {
                                 << Written{{"scan.ani", 4}};
   QTest::newRow("a name ending in a dot") << Files{{"x.", Bmp24(1, 1, 1)}} << int(kAllFiles) << Button::SaveAllAni
                                           << Written{{"x.ani", 2}};
-  QTest::newRow("an empty file gives an empty file")
-      << Files{{"e.ani", Bytes{}}} << int(kAniFiles) << Button::SaveAllBmp
-      << Written{{"e.bmp", 0}};
 }
 
 void CommandsTest::batchConvertsEveryEntryBesideItsSource() {
@@ -791,9 +799,12 @@ void CommandsTest::batchConvertsEveryEntryBesideItsSource() {
 
   QCOMPARE(Texts(boxes), QStringList{"Done !"});
   QCOMPARE(Icons(boxes), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
+  QCOMPARE(Beneath(boxes), QStringList{QString::number(written.size()) + (written.size() == 1 ? " file" : " files") +
+                                       " converted."});
   Names expected;
   for (const auto& [name, bytes] : files) expected.insert(name);
   for (const auto& [name, bytes] : written) {
+    QVERIFY2(boxes.Boxes()[0].details.contains(QString::fromStdString(" -> " + name + "\n")), name.c_str());
     expected.insert(name);
     QCOMPARE(ReadBytes(dir / name).size(), bytes);
   }
@@ -801,43 +812,41 @@ void CommandsTest::batchConvertsEveryEntryBesideItsSource() {
   QVERIFY(Unchanged(dir, files));
 }
 
-void CommandsTest::batchStopsAtTheFirstFailure_data() {
+void CommandsTest::batchGoesOnAfterAFailure_data() {
   QTest::addColumn<Files>("files");
   QTest::addColumn<int>("filter");
   QTest::addColumn<Button>("button");
   QTest::addColumn<QString>("removed");  // removed after the list was read
-  QTest::addColumn<QString>("message");  // "%s" stands for the fixture folder
-  QTest::addColumn<QString>("failed");   // the file named beneath the message
+  QTest::addColumn<QString>("failure");  // the line of the failing file in the summary's details
   QTest::addColumn<Names>("written");
-  const Files bmps = {{"a.bmp", Bmp24(4, 2, 1)}, {"b.bmp", NotAPicture()},
-                      {"c.bmp", Bmp24(3, 3, 3)}};
-  QTest::newRow("an entry that is no BMP") << bmps << int(kBitmaps) << Button::SaveAllAni << ""
-                                           << "Bitmap image is not valid." << "b.bmp" << Names{"a.ani"};
+  const Files bmps = {{"a.bmp", Bmp24(4, 2, 1)}, {"b.bmp", NotAPicture()}, {"c.bmp", Bmp24(3, 3, 3)}};
+  QTest::newRow("an entry that is no BMP")
+      << bmps << int(kBitmaps) << Button::SaveAllAni << ""
+      << "b.bmp: not a picture Kelvane reads" << Names{"a.ani", "c.ani"};
   const Files anis = {{"a.ani", AniRows(2, 1)}, {"b.ani", Bytes{1, 2, 3}}, {"c.ani", AniRows(3, 3)}};
   QTest::newRow("an entry with an odd number of bytes") << anis << int(kAniFiles) << Button::SaveAllBmp << ""
-                                                        << "Read beyond end of file." << "b.ani" << Names{"a.bmp"};
+                                                        << "b.ani: Read beyond end of file" << Names{"a.bmp", "c.bmp"};
   Files gone = bmps;
   gone["b.bmp"] = Bmp24(2, 2, 2);
   QTest::newRow("an entry removed since the list was read")
-      << gone << int(kBitmaps) << Button::SaveAllAni << "b.bmp" << "Cannot open file %s/b.bmp." << "b.bmp"
-      << Names{"a.ani"};
-  QTest::newRow("an ani entry removed since the list was read")
-      << anis << int(kAniFiles) << Button::SaveAllBmp << "a.ani" << "File not found." << "a.ani" << Names{};
+      << gone << int(kBitmaps) << Button::SaveAllAni << "b.bmp" << "b.bmp: File not found" << Names{"a.ani", "c.ani"};
   // The output b.ani is a folder: the writer fails, and names the file it writes.
   Files blocked = bmps;
   blocked["b.bmp"] = Bmp24(2, 2, 2);
   blocked["b.ani/inside"] = Bytes{'x'};
   QTest::newRow("an output that cannot be written")
-      << blocked << int(kBitmaps) << Button::SaveAllAni << "" << "File access denied." << "b.ani" << Names{"a.ani"};
+      << blocked << int(kBitmaps) << Button::SaveAllAni << "" << "b.bmp: cannot write b.ani: Is a folder"
+      << Names{"a.ani", "c.ani"};
 }
 
-void CommandsTest::batchStopsAtTheFirstFailure() {
+// A file that fails is told of in the summary with its reason, and the others are
+// converted all the same.
+void CommandsTest::batchGoesOnAfterAFailure() {
   QFETCH(Files, files);
   QFETCH(int, filter);
   QFETCH(Button, button);
   QFETCH(QString, removed);
-  QFETCH(QString, message);
-  QFETCH(QString, failed);
+  QFETCH(QString, failure);
   QFETCH(Names, written);
   TempDir dir;
   for (const auto& [name, bytes] : files) std::filesystem::create_directories(ExtractFileDir(dir / name));
@@ -845,7 +854,7 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
   auto form = OpenWindowIn(dir);
   QVERIFY(form);
   ChooseFilter(*form, filter);
-  // The last entry is on show; the batch fails before it.
+  // The last entry is on show.
   QVERIFY(ClickEntry(*form, form->FileListBox1->item(form->FileListBox1->count() - 1)->text()));
   const StoreContent shown = Store();
   QVERIFY(shown.size.width() > 0);
@@ -857,16 +866,18 @@ void CommandsTest::batchStopsAtTheFirstFailure() {
   MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
 
-  // One error report, and no "Done !".
-  QCOMPARE(Texts(boxes), QStringList{message.replace("%s", QString::fromStdString(dir.path()))});
-  QCOMPARE(Beneath(boxes), QStringList{QString::fromStdString(dir / failed.toStdString())});
-  QCOMPARE(Icons(boxes), QList<QMessageBox::Icon>{QMessageBox::Critical});
+  QCOMPARE(Texts(boxes), QStringList{"Not every file was converted."});
+  QCOMPARE(Icons(boxes), QList<QMessageBox::Icon>{QMessageBox::Warning});
+  QCOMPARE(Beneath(boxes), QStringList{"2 files converted, 1 failed."});
+  const QStringList details = boxes.Boxes()[0].details.split('\n');
+  QCOMPARE(details.value(0), QStringLiteral("Failed:"));
+  QVERIFY2(details.value(1).startsWith("  " + failure), qPrintable(details.value(1)));
+  QVERIFY(details.contains("Converted:"));
   Names expected = written;
   for (const auto& [name, bytes] : files) expected.insert(name.substr(0, name.find('/')));
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
   QVERIFY(Unchanged(dir, files));
   // The store holds the picture on show, as before the batch.
-  QCOMPARE(Store().size, shown.size);
   QVERIFY(Store() == shown);
 }
 
@@ -978,11 +989,10 @@ void CommandsTest::batchAndConverterWriteTheSameBytes_data() {
                                        {"tall.bmp", Bmp24(40, 300, 4)}}
                               << int(kBitmaps) << Button::SaveAllAni << "ani";
   QTest::newRow("ani to bmp") << Files{{"a.ani", AniRows(3, 1)}, {"Sprite.ANI", AniRows(256, 2)},
-                                       {"e.ani", Bytes{}}}
+                                       {"e.ani", Bytes{}}}  // no pixels: neither writes it
                               << int(kAniFiles) << Button::SaveAllBmp << "bmp";
   // Every kind of BMP the reader takes, crop and cut-short data included; but the empty
-  // file, which the window loads as a picture of no pixels and the converter refuses as
-  // no picture at all (it has no "BM").
+  // file, which is no BMP file to either.
   Files variants;
   for (BmpVariant& v : BmpVariants()) {
     if (!v.bytes.empty()) variants.emplace(v.name + ".bmp", std::move(v.bytes));
@@ -1016,13 +1026,12 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
   }
   MessageBoxAnswerer boxes;
   QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
-  QCOMPARE(Texts(boxes), QStringList{"Done !"});
+  QCOMPARE(boxes.Count(), 1);
 
   const RunResult run = RunConvert(by_converter.path(), {"--to", to.toStdString(), "."});
   // Nothing on standard error but the notes on pictures whose data ends early or that an
-  // ANI file holds only in part, which the window converts without a word, and the
-  // failures of pictures without pixels: the window writes them as files of 0 bytes, the
-  // converter writes nothing.
+  // ANI file holds only in part, and the failures of pictures without pixels, which
+  // neither program writes.
   QStringList empty;
   for (const QString& line : QString::fromStdString(run.err).split('\n', Qt::SkipEmptyParts)) {
     if (line.endsWith(": the picture has no pixels")) {
@@ -1034,6 +1043,12 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
              qPrintable(line));
   }
   QCOMPARE(run.status, empty.isEmpty() ? 0 : 1);
+  // The window tells of the same failures, and says "Done !" only without any.
+  const SeenBox& summary = boxes.Boxes()[0];
+  QCOMPARE(summary.text, empty.isEmpty() ? QStringLiteral("Done !") : QStringLiteral("Not every file was converted."));
+  for (const QString& name : empty) {
+    QVERIFY2(summary.details.contains("  " + name + ": cannot write "), qPrintable(name));
+  }
   // One line "./SOURCE -> ./TARGET" per file converted, in the order of conversion.
   QStringList converted;
   for (const QString& line : QString::fromStdString(run.out).split('\n', Qt::SkipEmptyParts)) {
@@ -1044,20 +1059,121 @@ void CommandsTest::batchAndConverterWriteTheSameBytes() {
   QCOMPARE(converted, written);
 
   const Names names = NamesIn(by_window.path());
+  QCOMPARE(Listed(names), Listed(NamesIn(by_converter.path())));
   const auto is_hidden = [](const auto& file) { return file.first.starts_with('.'); };
   const int hidden = int(std::count_if(files.begin(), files.end(), is_hidden));
-  QCOMPARE(int(names.size()), 2 * int(files.size()) - hidden);
-  int empty_outputs = 0;
+  QCOMPARE(int(names.size()), 2 * int(files.size()) - hidden - int(empty.size()));
   for (const std::string& name : names) {
-    if (!FileExists(by_converter / name)) {
-      QVERIFY2(ReadBytes(by_window / name).empty(), name.c_str());
-      ++empty_outputs;
-      continue;
-    }
     QVERIFY2(ReadBytes(by_window / name) == ReadBytes(by_converter / name), name.c_str());
   }
-  QCOMPARE(empty_outputs, int(empty.size()));
-  QCOMPARE(int(NamesIn(by_converter.path()).size()), int(names.size()) - empty_outputs);
+}
+
+// What a batch finds in the folder that it did not write is kept: a picture always, any
+// other existing output unless the user agrees to replace it, and two entries never
+// write one output. Every file of the folder is compared before and after.
+void CommandsTest::batchKeepsWhatItDidNotWrite_data() {
+  QTest::addColumn<Files>("files");
+  QTest::addColumn<int>("filter");
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<int>("answer");     // to the question, when one is asked
+  QTest::addColumn<QString>("asked");  // the question's text and what it names; "": none
+  QTest::addColumn<Names>("written");  // new files
+  QTest::addColumn<Names>("replaced");
+  QTest::addColumn<QString>("summary");  // its text and counts; "": no summary
+  QTest::addColumn<QStringList>("lines");  // in the summary's details
+  const auto photo = [](int x, int y) { return Rgba{std::uint8_t(x * 2), std::uint8_t(y * 2), 90, 255}; };
+  const Bytes png = EncodePicture(PictureKind::Png, 90, 90, photo);
+  const int none = QMessageBox::Ok;
+  QTest::newRow("a picture of another kind is never written over")
+      << Files{{"photo.bmp", Bmp24(50, 50, 1)}, {"photo.png", png}} << int(kPictures) << Button::SaveAllBmp << none
+      << "" << Names{} << Names{} << "Done ! 0 files converted, 2 skipped."
+      << QStringList{"photo.bmp: the output would be the input itself; skipped",
+                     "photo.png: its output photo.bmp is a BMP picture; kept"};
+  QTest::newRow("ani files never go back over their bmp originals")
+      << Files{{"splash.bmp", Bmp24(200, 150, 1)}, {"icon.bmp", Bmp24(128, 20, 2)}, {"splash.ani", AniRows(234, 1)},
+               {"icon.ani", AniRows(20, 2)}}
+      << int(kAniFiles) << Button::SaveAllBmp << none << "" << Names{} << Names{}
+      << "Done ! 0 files converted, 2 skipped."
+      << QStringList{"icon.ani: its output icon.bmp is a BMP picture; kept",
+                     "splash.ani: its output splash.bmp is a BMP picture; kept"};
+  const Files logo = {{"logo.bmp", Bmp24(6, 4, 1)}, {"logo.ani", AniRows(1, 9)}, {"new.bmp", Bmp24(3, 2, 2)}};
+  const QString asked = "A file that this would write exists already. "
+                        "Replace logo.ani with the converted pictures, or skip it?";
+  QTest::newRow("an existing ani file, replaced")
+      << logo << int(kBitmaps) << Button::SaveAllAni << int(QMessageBox::Yes) << asked << Names{"new.ani"}
+      << Names{"logo.ani"} << "Done ! 2 files converted." << QStringList{"logo.bmp -> logo.ani", "new.bmp -> new.ani"};
+  QTest::newRow("an existing ani file, skipped")
+      << logo << int(kBitmaps) << Button::SaveAllAni << int(QMessageBox::No) << asked << Names{"new.ani"} << Names{}
+      << "Done ! 1 file converted, 1 skipped." << QStringList{"logo.bmp: its output logo.ani exists; kept"};
+  QTest::newRow("an existing ani file, cancelled")
+      << logo << int(kBitmaps) << Button::SaveAllAni << int(QMessageBox::Cancel) << asked << Names{} << Names{} << ""
+      << QStringList{};
+  Files many;
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+    many[std::string(name) + ".bmp"] = Bmp24(2, 2, 1);
+    many[std::string(name) + ".ani"] = AniRows(1, 1);
+  }
+  QTest::newRow("many existing files, named in part")
+      << many << int(kBitmaps) << Button::SaveAllAni << int(QMessageBox::Yes)
+      << "7 files that this would write exist already. "
+         "Replace a.ani, b.ani, c.ani, d.ani, e.ani and 2 others with the converted pictures, or skip them?"
+      << Names{} << Names{"a.ani", "b.ani", "c.ani", "d.ani", "e.ani", "f.ani", "g.ani"}
+      << "Done ! 7 files converted." << QStringList{"g.bmp -> g.ani"};
+  QTest::newRow("two entries with one output")
+      << Files{{"photo.bmp", Bmp24(50, 50, 1)}, {"photo.png", png}} << int(kPictures) << Button::SaveAllAni << none
+      << "" << Names{"photo.ani"} << Names{} << "Not every file was converted. 1 file converted, 1 failed."
+      << QStringList{"photo.png: its output photo.ani is the output of photo.bmp too", "photo.bmp -> photo.ani"};
+  QTest::newRow("a file that is no picture")
+      << Files{{"notes.txt", NotAPicture()}, {"a.ani", AniRows(1, 1)}} << int(kAllFiles) << Button::SaveAllBmp
+      << none << "" << Names{"a.bmp"} << Names{} << "Not every file was converted. 1 file converted, 1 failed."
+      << QStringList{"notes.txt: not a picture Kelvane reads"};
+  QTest::newRow("an empty file")
+      << Files{{"e.ani", Bytes{}}} << int(kAniFiles) << Button::SaveAllBmp << none << "" << Names{} << Names{}
+      << "Not every file was converted. 0 files converted, 1 failed."
+      << QStringList{"e.ani: cannot write e.bmp: the picture has no pixels"};
+}
+
+void CommandsTest::batchKeepsWhatItDidNotWrite() {
+  QFETCH(Files, files);
+  QFETCH(int, filter);
+  QFETCH(Button, button);
+  QFETCH(int, answer);
+  QFETCH(QString, asked);
+  QFETCH(Names, written);
+  QFETCH(Names, replaced);
+  QFETCH(QString, summary);
+  QFETCH(QStringList, lines);
+  TempDir dir;
+  WriteFiles(dir, files);
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, filter);
+
+  MessageBoxAnswerer boxes{QMessageBox::StandardButton(answer)};
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+
+  QStringList seen;  // each box's text and what it says beneath
+  for (const SeenBox& box : boxes.Boxes()) seen << box.text + " " + box.beneath;
+  QStringList expected_boxes;
+  if (!asked.isEmpty()) expected_boxes << asked;
+  if (!summary.isEmpty()) expected_boxes << summary;
+  QCOMPARE(seen, expected_boxes);
+  if (!asked.isEmpty()) {
+    QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Question);
+    const QStringList buttons = boxes.Boxes()[0].buttons;
+    QVERIFY2(buttons.contains("Cancel") && buttons.filter("Replace").size() == 1 && buttons.filter("Skip").size() == 1,
+             qPrintable(buttons.join(", ")));
+  }
+  const QString details = boxes.Count() == 0 ? QString() : boxes.Boxes().back().details;
+  for (const QString& line : lines) QVERIFY2(details.contains("  " + line), qPrintable(details));
+
+  Names expected = written;
+  for (const auto& [name, bytes] : files) expected.insert(name);
+  QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
+  for (const auto& [name, bytes] : files) {
+    QVERIFY2((ReadBytes(dir / name) == bytes) == (replaced.count(name) == 0), name.c_str());
+  }
+  for (const std::string& name : written) QVERIFY2(!ReadBytes(dir / name).empty(), name.c_str());
 }
 
 // After a batch the picture on show is still the loaded one: a save writes it, and the

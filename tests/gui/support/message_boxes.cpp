@@ -25,6 +25,7 @@ void MessageBoxAnswerer::Poll() {
   if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     seen.beneath_format = label->textFormat();
   }
+  seen.details = box->detailedText();
   seen.icon = box->icon();
   for (const QAbstractButton* button : box->buttons()) seen.buttons << button->text();
   seen.width = box->width();

@@ -26,6 +26,7 @@ struct SeenBox {
   QString text;
   QString beneath;                          // the text under it (informative text)
   Qt::TextFormat beneath_format = Qt::AutoText;  // how that text is shown
+  QString details;                          // behind "Show Details..."
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;  // the buttons' texts, in the box's order
   int width = 0;        // of the box's client area, in pixels
