@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -266,6 +268,7 @@ class CommandsTest : public QObject {
   void batchWritesBesideItsSourcesAfterASaveElsewhere();
   void batchKeepsWhatItDidNotWrite_data();
   void batchKeepsWhatItDidNotWrite();
+  void batchCanBeWatchedAndCancelled();
   void batchAndConverterWriteTheSameBytes_data();
   void batchAndConverterWriteTheSameBytes();
   void batchLeavesThePictureOnShow_data();
@@ -1174,6 +1177,89 @@ void CommandsTest::batchKeepsWhatItDidNotWrite() {
     QVERIFY2((ReadBytes(dir / name) == bytes) == (replaced.count(name) == 0), name.c_str());
   }
   for (const std::string& name : written) QVERIFY2(!ReadBytes(dir / name).empty(), name.c_str());
+}
+
+namespace {
+
+// Watches for the batch's progress dialog while it lives: records what it shows, has the
+// window repaint meanwhile (counting the paint events the preview gets), and presses
+// Cancel once it has seen the dialog.
+class ProgressWatcher : public QObject {
+ public:
+  explicit ProgressWatcher(QWidget* preview) : preview_(preview) {
+    preview_->installEventFilter(this);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible() || cancelled) return;
+      labels << dialog->labelText();
+      preview_->update();
+      if (labels.size() < 2) return;  // once more, for the repaint
+      cancelled = true;
+      if (auto* cancel = dialog->findChild<QPushButton*>()) QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    timer_.start(5);
+  }
+
+  QStringList labels;
+  bool cancelled = false;
+  int repaints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == preview_ && event->type() == QEvent::Paint && !labels.isEmpty()) ++repaints;
+    return false;
+  }
+
+ private:
+  QWidget* preview_;
+  QTimer timer_;
+};
+
+}  // namespace
+
+// A long batch shows how far it is, the window repaints meanwhile, and Cancel stops it
+// after the files being written: each output there is whole, and nothing else is left.
+void CommandsTest::batchCanBeWatchedAndCancelled() {
+  constexpr int kFiles = 40;
+  // Large pictures of few bytes, each a while to decode.
+  const Bytes picture = EncodePicture(PictureKind::Webp, 2500, 2500, [](int, int) { return Rgba{10, 200, 30, 255}; });
+  TempDir dir, reference;
+  Files files;
+  for (int i = 0; i < kFiles; ++i) files[QString::asprintf("p%02d.webp", i).toStdString()] = picture;
+  WriteFiles(dir, files);
+  WriteFiles(reference, {{"p.webp", picture}});
+  QCOMPARE(RunConvert(reference.path(), {"--to", "ani", "p.webp"}).status, 0);
+  const Bytes converted = ReadBytes(reference / "p.ani");
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, kPictures);
+  QCOMPARE(form->FileListBox1->Count(), kFiles);
+
+  MessageBoxAnswerer boxes;
+  ProgressWatcher watcher(form->Image1);
+  QTest::mouseClick(form->btnSaveAllAni, Qt::LeftButton);
+
+  QVERIFY(watcher.cancelled);
+  QVERIFY2(QRegularExpression("^File \\d+ of 40: p\\d\\d\\.webp$").match(watcher.labels.value(0)).hasMatch(),
+           qPrintable(watcher.labels.value(0)));
+  QVERIFY(watcher.repaints > 0);
+  QCOMPARE(Texts(boxes), QStringList{"Cancelled."});
+  const QRegularExpressionMatch counts =
+      QRegularExpression("^(\\d+) files? converted, (\\d+) not converted \\(cancelled\\)\\.$").match(Beneath(boxes).value(0));
+  QVERIFY2(counts.hasMatch(), qPrintable(Beneath(boxes).value(0)));
+  const int done = counts.captured(1).toInt();
+  QCOMPARE(done + counts.captured(2).toInt(), kFiles);
+  QVERIFY(done < kFiles);
+
+  int written = 0;
+  for (const std::string& name : NamesIn(dir.path())) {
+    if (files.count(name) != 0) continue;
+    QVERIFY2(name.ends_with(".ani") && files.count(ChangeFileExt(name, ".webp")) != 0, name.c_str());
+    QVERIFY2(ReadBytes(dir / name) == converted, name.c_str());
+    ++written;
+  }
+  QCOMPARE(written, done);
+  QVERIFY(Unchanged(dir, files));
 }
 
 // After a batch the picture on show is still the loaded one: a save writes it, and the
