@@ -1,9 +1,6 @@
 #pragma once
-// Loading a file into the picture store as the window does, by the file's extension:
-// ANI and BMP files with their own readers, and the pictures people have (PNG, JPEG,
-// GIF, WebP) through their rows of the format table, read at their full size, of which
-// the store keeps the top-left 255 x 255 pixels, as LoadBMP keeps them, with
-// transparent pixels laid over black.
+// Which files the window loads into the picture store, by their extensions: ANI and BMP
+// files, and the pictures people have (PNG, JPEG, GIF, WebP).
 
 #include <string>
 #include <string_view>
@@ -30,10 +27,5 @@ std::string MarkedPicturesMask();
 // True for the formats read through their full-size readers (PNG, JPEG, GIF, WebP),
 // false for ANI and BMP, which the store's own routines read.
 bool LoadedAtFullSize(const FileFormat& format);
-
-// Loads path into the picture store with format's reader and returns the picture's full
-// size, of which the store's extent is the part kept. Throws the reader's failure; the
-// store is then as it was, extent and cells (also when an ANI file fails partway).
-PictureSize LoadIntoStore(const FileFormat& format, const std::string& path);
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "picture_formats.h"
 #include "picture_store.h"
+#include "store_load.h"
 
 namespace kelvane {
 

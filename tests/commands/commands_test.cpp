@@ -276,6 +276,8 @@ class CommandsTest : public QObject {
   void batchConvertsEveryListedPicture_data();
   void batchConvertsEveryListedPicture();
 
+  void photosLoadAsTheConverterReadsThem_data();
+  void photosLoadAsTheConverterReadsThem();
   void enterPressesTheFocusedButton_data();
   void enterPressesTheFocusedButton();
 };
@@ -1387,6 +1389,44 @@ void CommandsTest::batchConvertsEveryListedPicture() {
   }
   QCOMPARE(Listed(NamesIn(dir.path())), Listed(expected));
   QVERIFY(Unchanged(dir, files));
+}
+
+// ---- what the window shows ------------------------------------------------------------
+
+// A photo whose camera recorded how it was held loads upright, as kelvane-convert reads
+// it: the size label tells the turned size, and a save writes the converter's bytes.
+void CommandsTest::photosLoadAsTheConverterReadsThem_data() {
+  QTest::addColumn<int>("orientation");
+  QTest::addColumn<QString>("size");
+  QTest::newRow("as stored") << 1 << "Size : 300 x 200 (255 x 200 kept)";
+  QTest::newRow("upside down") << 3 << "Size : 300 x 200 (255 x 200 kept)";
+  QTest::newRow("a quarter clockwise") << 6 << "Size : 200 x 300 (200 x 255 kept)";
+  QTest::newRow("a quarter counter-clockwise") << 8 << "Size : 200 x 300 (200 x 255 kept)";
+}
+
+void CommandsTest::photosLoadAsTheConverterReadsThem() {
+  QFETCH(int, orientation);
+  QFETCH(QString, size);
+  const auto gradient = [](int x, int y) {
+    return Rgba{std::uint8_t(x * 255 / 299), std::uint8_t(y * 255 / 199), std::uint8_t(x < 150 ? 40 : 220), 255};
+  };
+  const Bytes photo = JpegWithExif(EncodePicture(PictureKind::Jpeg, 300, 200, gradient), OrientationTiff(orientation));
+  TempDir dir, by_converter;
+  WriteFiles(dir, {{"photo.jpg", photo}});
+  WriteFiles(by_converter, {{"photo.jpg", photo}});
+  QCOMPARE(RunConvert(by_converter.path(), {"--to", "ani", "photo.jpg"}).status, 0);
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, kPictures);
+  QVERIFY(ClickEntry(*form, "photo.jpg"));
+  QCOMPARE(form->Label1->text(), size);
+
+  FileDialogAnswers dialogs;
+  MessageBoxAnswerer boxes;
+  dialogs.Then(TypeAndSave("photo.ani"));
+  QTest::mouseClick(form->btnSaveAni, Qt::LeftButton);
+  QCOMPARE(boxes.Count(), 0);
+  QVERIFY(ReadBytes(dir / "photo.ani") == ReadBytes(by_converter / "photo.ani"));
 }
 
 // ---- the keyboard ---------------------------------------------------------------------

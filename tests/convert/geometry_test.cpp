@@ -69,15 +69,6 @@ Bytes LittleEndian(const std::vector<std::uint16_t>& words) {
   return bytes;
 }
 
-// A TIFF structure, little-endian, whose one directory entry is the orientation (tag
-// 0x0112, SHORT, one value), as a camera's EXIF data holds it.
-Bytes OrientationTiff(int value) {
-  return {'I', 'I', 42, 0, 8, 0, 0, 0,  // byte order, 42, the directory at 8
-          1, 0,                          // one entry
-          0x12, 0x01, 3, 0, 1, 0, 0, 0, std::uint8_t(value), 0, 0, 0,
-          0, 0, 0, 0};  // no next directory
-}
-
 // A PNG file of builder's picture with an eXIf chunk holding tiff after IHDR.
 Bytes PngWithExif(const PngBuilder& builder, const Bytes& tiff) {
   Bytes png = builder.Head();
@@ -85,17 +76,6 @@ Bytes PngWithExif(const PngBuilder& builder, const Bytes& tiff) {
   PngBuilder::Chunk(png, "IDAT", PngBuilder::Compress(builder.RawData()));
   PngBuilder::Chunk(png, "IEND", {});
   return png;
-}
-
-// A JPEG file with an APP1 "Exif" segment holding tiff right after its start.
-Bytes JpegWithExif(const Bytes& jpeg, const Bytes& tiff) {
-  Bytes segment = {0xFF, 0xE1, std::uint8_t((tiff.size() + 8) >> 8), std::uint8_t(tiff.size() + 8),
-                   'E', 'x', 'i', 'f', 0, 0};
-  segment.insert(segment.end(), tiff.begin(), tiff.end());
-  Bytes out(jpeg.begin(), jpeg.begin() + 2);
-  out.insert(out.end(), segment.begin(), segment.end());
-  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-  return out;
 }
 
 // A lossless WebP file of picture's pixels with an EXIF chunk holding tiff, put together

@@ -153,4 +153,24 @@ int BindSocket(const std::string& path) {
   return socket;
 }
 
+Bytes OrientationTiff(int value) {
+  return {'I', 'I', 42, 0, 8, 0, 0, 0,  // byte order, 42, the directory at 8
+          1, 0,                          // one entry
+          0x12, 0x01, 3, 0, 1, 0, 0, 0, std::uint8_t(value), 0, 0, 0,
+          0, 0, 0, 0};  // no next directory
+}
+
+Bytes JpegWithExif(const Bytes& jpeg, const Bytes& tiff) {
+  const std::size_t length = tiff.size() + 8;  // the segment's, its length field included
+  const std::uint8_t head[] = {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+  Bytes out;
+  out.reserve(jpeg.size() + sizeof head + tiff.size());
+  out.push_back(jpeg.at(0));  // the start of image
+  out.push_back(jpeg.at(1));
+  for (const std::uint8_t b : head) out.push_back(b);
+  for (const std::uint8_t b : tiff) out.push_back(b);
+  for (std::size_t i = 2; i < jpeg.size(); ++i) out.push_back(jpeg[i]);
+  return out;
+}
+
 }  // namespace kelvane::test

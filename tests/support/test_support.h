@@ -66,6 +66,13 @@ std::vector<std::uint16_t> SteppedWords(std::size_t count);
 // or -1 when the path is too long for a socket's address or binding fails.
 int BindSocket(const std::string& path);
 
+// A little-endian TIFF holding one directory with the EXIF orientation value, as a
+// camera writes it into a photo.
+Bytes OrientationTiff(int value);
+
+// A JPEG file with an APP1 "Exif" segment holding tiff right after its start.
+Bytes JpegWithExif(const Bytes& jpeg, const Bytes& tiff);
+
 // The message of the exception that fn throws, or "" when it throws none.
 std::string MessageOf(const std::function<void()>& fn);
 
