@@ -18,6 +18,7 @@
 #include "dispatch.h"
 #include "picture_formats.h"
 #include "picture_store.h"
+#include "remembered.h"
 #include "store_loading.h"
 #include "window_placement.h"
 
@@ -150,8 +151,11 @@ void TForm1::SetUpControls() {
 
   DirectoryListBox1->SetItemHeight(kDirectoryItemHeight);
   FileListBox1->SetItemHeight(kFileItemHeight);
-  FileListBox1->SetMask(kBmpMask);
   FilterComboBox1->SetFilter(FileFilter());
+  // The filter chosen last time; "Bitmaps" the first time.
+  const int remembered = FilterComboBox1->findText(QString::fromStdString(RememberedFilter()));
+  if (remembered > 0) FilterComboBox1->setCurrentIndex(remembered);
+  FileListBox1->SetMask(FilterComboBox1->Mask());
 
   SavePictureDialog1->Filter = FilterEntry("Bitmaps", kBmpMask) + "|" + kAllFiles;
   SavePictureDialog1->DefaultExt = kBmpMask;
@@ -179,6 +183,8 @@ void TForm1::WireEvents() {
   wire(btnSaveAllAni, &QPushButton::clicked, &TForm1::btnSaveAllAniClick);
   wire(btnSaveAllBMP, &QPushButton::clicked, &TForm1::btnSaveAllBMPClick);
   wire(Label3, &ClickableLabel::Clicked, &TForm1::Label3Click);
+  connect(FilterComboBox1, &QComboBox::activated, this,
+          [this] { Dispatch([this] { RememberFilter(FilterComboBox1->currentText().toStdString()); }); });
   wire(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, &TForm1::Reread);
   // A radio button's click counts when it makes the button checked, after the other
   // one has been cleared; a click on the checked button does nothing.

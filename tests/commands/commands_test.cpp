@@ -38,6 +38,7 @@
 #include "bmp_variants.h"
 #include "picture_fixtures.h"
 #include "picture_store.h"
+#include "remembered.h"
 #include "run_convert.h"
 #include "test_support.h"
 
@@ -115,6 +116,7 @@ bool Unchanged(const TempDir& dir, const Files& files) {
 // The window as the run command opens it: started in the folder it is to show.
 std::unique_ptr<TForm1> OpenWindowIn(const TempDir& dir) {
   if (::chdir(dir.path().c_str()) != 0) return nullptr;
+  ForgetRemembered();  // opened as on a first run, on "Bitmaps"
   auto form = std::make_unique<TForm1>();
   Form1 = form.get();
   form->show();

@@ -31,6 +31,7 @@
 #include "picture_fixtures.h"
 #include "picture_formats.h"
 #include "picture_store.h"
+#include "remembered.h"
 #include "pictures.h"
 #include "test_support.h"
 #include "window_placement.h"
@@ -150,6 +151,7 @@ class WindowTest : public QObject {
   // Opens the window in the test's folder, the way the program starts.
   void Open() {
     ChangeDirectory(dir_->path());
+    ForgetRemembered();  // each test's window opens as on a first run
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
     form_->show();
@@ -680,6 +682,24 @@ class WindowTest : public QObject {
     QCOMPARE(boxes.Boxes()[0].text, QString("Invalid filename."));
     QCOMPARE(f.DirectoryListBox1->Directory(), dir_->path());
     QCOMPARE(f.FileListBox1->Directory(), dir_->path());
+  }
+
+  // The filter chosen last is the one the next window opens with; "Bitmaps" before any
+  // was chosen.
+  void filterChosenLastIsRemembered() {
+    Write("a.bmp", {});
+    Write("b.ani", {});
+    Open();
+    QCOMPARE(form_->FilterComboBox1->currentIndex(), int(kBitmaps));
+    QCOMPARE(Entries(*form_->FileListBox1), QStringList{"a.bmp"});
+    PickFilter(*form_->FilterComboBox1, kAniFiles);
+    form_.reset();
+
+    form_ = std::make_unique<TForm1>();  // as the next run opens it
+    Form1 = form_.get();
+    form_->show();
+    QCOMPARE(form_->FilterComboBox1->currentText(), QStringLiteral("Ani files (*.ani)"));
+    QCOMPARE(Entries(*form_->FileListBox1), QStringList{"b.ani"});
   }
 
   void driveSelectorReturnsToTheLastDirectoryOfAVolume() {

@@ -1,0 +1,17 @@
+#pragma once
+// What the window keeps between runs, in the user's configuration folder
+// ($XDG_CONFIG_HOME/Kelvane/kelvane.conf): the filter chosen last.
+
+#include <string>
+
+namespace kelvane {
+
+// The caption of the filter entry the user chose last ("Ani files"), or "" when none
+// was chosen yet.
+std::string RememberedFilter();
+void RememberFilter(const std::string& caption);
+
+// Forgets all of it, as a first run finds it.
+void ForgetRemembered();
+
+}  // namespace kelvane
