@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "bmp_file.h"
 #include "errors.h"
 #include "geometry_chain.h"
 #include "lvgl_error.h"
@@ -163,6 +164,7 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
   if (as_window && settings.dither && target.kept_side != 0) {
     side = side == 0 ? target.kept_side : std::min(side, target.kept_side);
   }
+  if (conversion.store_corner && !as_window) side = side == 0 ? kBmpKeptSize : std::min(side, kBmpKeptSize);
   std::optional<CornerStage> corner;
   if (side != 0) chain = &corner.emplace(*chain, side);
   // The camera's orientation and the geometry options, in front of the rest. Their

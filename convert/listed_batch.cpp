@@ -73,6 +73,7 @@ ListedBatch PlanListedBatch(const std::string& directory, const std::vector<std:
                             const FileFormat& target) {
   Options options;
   options.conversion.to = &target;
+  options.conversion.store_corner = true;
   for (const std::string& entry : entries) options.inputs.push_back(JoinPath(directory, entry));
   ListedBatch batch;
   batch.directory = directory;

@@ -32,6 +32,9 @@ struct Conversion {
   const FileFormat* from = nullptr;  // --from; nullptr: as the target's rule says
   FormatSettings settings;              // --width, --byte-order, --dither, --background
   GeometrySettings geometry;            // --crop, --rotate, --flip, --resize, --fit, --no-auto-orient
+  // The window's "Save All": every picture goes through what the picture store keeps of
+  // it, its top-left 255 x 255 pixels, whatever the target.
+  bool store_corner = false;
 };
 
 struct Options {

@@ -39,6 +39,7 @@
 #include "picture_fixtures.h"
 #include "picture_store.h"
 #include "remembered.h"
+#include "store_load.h"
 #include "run_convert.h"
 #include "test_support.h"
 
@@ -278,6 +279,8 @@ class CommandsTest : public QObject {
   void batchConvertsEveryListedPicture_data();
   void batchConvertsEveryListedPicture();
 
+  void batchWritesWhatTheStoreKeeps_data();
+  void batchWritesWhatTheStoreKeeps();
   void photosLoadAsTheConverterReadsThem_data();
   void photosLoadAsTheConverterReadsThem();
   void enterPressesTheFocusedButton_data();
@@ -1429,6 +1432,51 @@ void CommandsTest::photosLoadAsTheConverterReadsThem() {
   QTest::mouseClick(form->btnSaveAni, Qt::LeftButton);
   QCOMPARE(boxes.Count(), 0);
   QVERIFY(ReadBytes(dir / "photo.ani") == ReadBytes(by_converter / "photo.ani"));
+}
+
+// A batch writes each picture as the window's own load and save of it do, through the
+// picture store: its top-left 255 x 255 pixels, transparent ones over black, also to a
+// BMP file.
+void CommandsTest::batchWritesWhatTheStoreKeeps_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("to");
+  QTest::newRow("Save All *.ani") << Button::SaveAllAni << ".ani";
+  QTest::newRow("Save All *.bmp") << Button::SaveAllBmp << ".bmp";
+}
+
+void CommandsTest::batchWritesWhatTheStoreKeeps() {
+  QFETCH(Button, button);
+  QFETCH(QString, to);
+  const auto gradient = [](int x, int y) {
+    const TColor c = FixtureColor(x, y, 3);
+    return Rgba{RedOf(c), GreenOf(c), BlueOf(c), std::uint8_t(y < 5 ? 0 : 255)};
+  };
+  const Files files = {{"big.png", EncodePicture(PictureKind::Png, 300, 260, gradient)},
+                       {"wide.gif", EncodePicture(PictureKind::Gif, 270, 20,
+                                                  [](int x, int y) { return Rgba{std::uint8_t(x / 2), 80, 0, std::uint8_t(y < 5 ? 0 : 255)}; })},
+                       {"tall.webp", EncodePicture(PictureKind::Webp, 30, 400, gradient)},
+                       {"photo.jpg", EncodePicture(PictureKind::Jpeg, 400, 300, gradient)},
+                       {"large.bmp", Bmp24(300, 280, 4)}};
+  TempDir dir, reference;
+  WriteFiles(dir, files);
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  ChooseFilter(*form, kPictures);
+  MessageBoxAnswerer boxes;
+  QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+  QCOMPARE(Texts(boxes), QStringList{"Done !"});
+
+  for (const auto& [name, bytes] : files) {
+    const std::string output = ChangeFileExt(name, to.toStdString());
+    if (output == name) continue;  // its own output: skipped
+    LoadIntoStore(*StoreLoadableFormatOfName(name), dir / name);
+    if (button == Button::SaveAllAni) {
+      SaveANI(reference / output);
+    } else {
+      SaveBMP(reference / output);
+    }
+    QVERIFY2(ReadBytes(dir / output) == ReadBytes(reference / output), output.c_str());
+  }
 }
 
 // ---- the keyboard ---------------------------------------------------------------------
