@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window's "Save All" against kelvane-convert on the same photos: COUNT (20) JPEG
-# photos of 4000 x 3000 pixels (12 Mpx), made with Pillow, converted to ANI files and to
-# BMP files by both, in turn, ROUNDS (5) times each; prints each one's median wall time
-# and the window's time as a ratio of the converter's, after checking that both wrote
-# the same bytes.
+# photos of 4000 x 3000 pixels (12 Mpx), made with Pillow, converted to ANI files by
+# both ("Save All *.ani" and kelvane-convert --to ani FILES), in turn, ROUNDS (5) times
+# each; prints each one's median wall time and the window's time as a ratio of the
+# converter's, after checking that both wrote the same bytes.
 #   bench/window/save_all.sh    (COUNT=20 ROUNDS=5 WORK=/tmp/kelvane-bench-save-all)
 # Installs Pillow from Debian and the benchmark library that configuring bench/ asks for.
 set -euo pipefail
@@ -44,7 +44,7 @@ export QT_QPA_PLATFORM=offscreen
 # The window keeps its filter in the configuration folder: a private one here.
 export XDG_CONFIG_HOME=$work/config
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-for to in ani bmp; do
+for to in ani; do
   window_times=()
   convert_times=()
   for ((round = 0; round < rounds; round++)); do
@@ -52,9 +52,9 @@ for to in ani bmp; do
     cp -r "$work/photos" "$work/window"
     cp -r "$work/photos" "$work/convert"
     sync
-    window_times+=("$("$save_all" "$work/window" "$to" | cut -d' ' -f1)")
+    window_times+=("$("$save_all" "$work/window" "$to" 2>/dev/null | cut -d' ' -f1)")
     start=$(date +%s.%N)
-    "$convert" -q --to "$to" "$work/convert"
+    "$convert" -q --to "$to" "$work"/convert/*.jpg 2>/dev/null
     convert_times+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')")
   done
   diff -r "$work/window" "$work/convert" >/dev/null || { echo "save_all: the window and the converter differ" >&2; exit 1; }

@@ -23,6 +23,7 @@ void RunWithProgress(QWidget* owner, const std::function<void(const std::atomic<
   std::atomic<bool> stop = false;
   std::atomic<bool> finished = false;
   std::exception_ptr failure;
+  QEventLoop loop;
   std::thread worker([&] {
     try {
       work(stop);
@@ -30,6 +31,8 @@ void RunWithProgress(QWidget* owner, const std::function<void(const std::atomic<
       failure = std::current_exception();
     }
     finished = true;
+    // Wakes the loop at once rather than at its next look.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
 
   QProgressDialog dialog(owner);
@@ -52,7 +55,6 @@ void RunWithProgress(QWidget* owner, const std::function<void(const std::atomic<
     dialog.setLabelText(QString::fromUtf8(now.text));
   };
 
-  QEventLoop loop;
   QTimer poll;
   poll.setInterval(kPollMs);
   QElapsedTimer running;
