@@ -462,7 +462,7 @@ void WholeFileWriter::Write(const std::string& target, const std::function<void(
     CopyToStandardOutput(file, target);
     return;
   }
-  file.Close();
+  if (!file.Close()) ThrowCannotWrite(target, errno);
   if (::rename(file.path().c_str(), file_path.c_str()) != 0) ThrowCannotWrite(target, errno);
   file.Moved();
 }

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <atomic>
@@ -40,16 +41,38 @@ constexpr int kAccessDenied = 5;
   throw FileCreateError(target);
 }
 
+// The signal handlers that remove a half-written output when the program is ended, for
+// as many workers as a batch runs.
+int BatchWorkers() {
+  static const int workers = [] {
+    const int cpus = UsableCpus();
+    InstallInterruptCleanup(cpus);
+    return cpus;
+  }();
+  return workers;
+}
+
 }  // namespace
 
 void WriteStore(const FileFormat& format, const std::string& target) {
   // Opening a FIFO for writing waits for a reader, a device takes the bytes somewhere
   // else: a picture is written as a regular file only.
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    ThrowCannotCreate(format, target);
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ThrowCannotCreate(format, target);
+  // A folder, a file that may not be written, or a name that cannot be made there: the
+  // writer fails as it does in place, with its own message, before writing anything.
+  const std::string folder = ExtractFileDir(target).empty() ? std::string(".") : ExtractFileDir(target);
+  if (exists ? S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0 : ::access(folder.c_str(), W_OK) != 0) {
+    format.save(target);
+    return;
   }
-  format.save(target);
+  // Written whole into a file of its own, which then takes the name in one step: a write
+  // that fails (a full disk) leaves the file that was there as it was. The user has
+  // agreed to replace it in the dialog.
+  BatchWorkers();  // for the cleanup should the program be ended meanwhile
+  WholeFileWriter writer(0, true);
+  writer.Write(target, format.save);
 }
 
 QImage BmpPreviewPicture(const std::string& path) {
@@ -122,17 +145,6 @@ class ListedBatchProgress final : public BatchObserver {
 
 // How many of the outputs the question about replacing them names.
 constexpr std::size_t kNamesAsked = 5;
-
-// The signal handlers that remove a half-written output when the program is ended, for
-// as many workers as a batch runs.
-int BatchWorkers() {
-  static const int workers = [] {
-    const int cpus = UsableCpus();
-    InstallInterruptCleanup(cpus);
-    return cpus;
-  }();
-  return workers;
-}
 
 }  // namespace
 

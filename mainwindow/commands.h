@@ -34,8 +34,11 @@ bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileForma
 // when none failed. The picture store is not touched.
 void SaveAllListed(QWidget* owner, const FileListBox& list, const FileFormat& target);
 
-// Writes the picture store to target with format's writer. An existing FIFO, socket or
-// device is refused, without opening it, as a file the writer cannot create.
+// Writes the picture store to target with format's writer, whole or not at all: an
+// existing file is replaced in one step once the new one is written. An existing FIFO,
+// socket or device is refused, without opening it, as a file the writer cannot create;
+// a folder, a file that may not be written or a folder that takes no new file fail with
+// the writer's own message.
 void WriteStore(const FileFormat& format, const std::string& target);
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 // save dialogs and the real message boxes, answered as a user would.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -252,6 +254,8 @@ class CommandsTest : public QObject {
   void picturePaneShowsTheFileSelectedInTheDialog();
   void saveAsksBeforeReplacingAFile_data();
   void saveAsksBeforeReplacingAFile();
+  void saveReplacesAFileWholeOrNotAtAll_data();
+  void saveReplacesAFileWholeOrNotAtAll();
   void dialogsProposeThePictureOnShow_data();
   void dialogsProposeThePictureOnShow();
   void writersRefuseSpecialFiles_data();
@@ -588,6 +592,60 @@ void CommandsTest::saveAsksBeforeReplacingAFile() {
 
 // A file that fails to load, or is not loaded at all, leaves the picture on show; the
 // dialogs go on proposing its names.
+// A save that fails partway (here at a file-size limit, as on a full disk) leaves the
+// file it was to replace as it was, and nothing else behind; the same save without the
+// limit replaces it.
+void CommandsTest::saveReplacesAFileWholeOrNotAtAll_data() {
+  QTest::addColumn<Button>("button");
+  QTest::addColumn<QString>("file");
+  QTest::newRow("Save *.ani") << Button::SaveAni << "old.ani";
+  QTest::newRow("Save *.bmp") << Button::SaveBmp << "old.bmp";
+}
+
+void CommandsTest::saveReplacesAFileWholeOrNotAtAll() {
+  QFETCH(Button, button);
+  QFETCH(QString, file);
+  TempDir dir, reference;
+  const Files files = {{"photo.bmp", Bmp24(255, 255, 1)}, {file.toStdString(), Bytes{'o', 'l', 'd'}}};
+  WriteFiles(dir, files);
+  auto form = OpenWindowIn(dir);
+  QVERIFY(form);
+  QVERIFY(ClickEntry(*form, "photo.bmp"));
+  if (button == Button::SaveAni) {
+    SaveANI(reference / "expected");
+  } else {
+    SaveBMP(reference / "expected");
+  }
+
+  struct rlimit before {};
+  QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+  // A write past the limit then fails instead of ending the program.
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const bool limited : {true, false}) {
+    FileDialogAnswers dialogs;
+    MessageBoxAnswerer boxes(QMessageBox::Yes);  // "Do you want to replace it?"
+    dialogs.Then(TypeAndSave(file));
+    struct rlimit limit = before;
+    limit.rlim_cur = 4096;
+    if (limited) QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    QTest::mouseClick(ButtonOf(*form, button), Qt::LeftButton);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+
+    QCOMPARE(Listed(NamesIn(dir.path())), Listed(Names{"photo.bmp", file.toStdString()}));
+    if (limited) {
+      QCOMPARE(boxes.Count(), 2);
+      QCOMPARE(boxes.Boxes()[1].icon, QMessageBox::Critical);
+      QVERIFY2(boxes.Boxes()[1].text.contains(QString::fromStdString(dir / file.toStdString())),
+               qPrintable(boxes.Boxes()[1].text));
+      QVERIFY(Unchanged(dir, files));
+    } else {
+      QCOMPARE(boxes.Count(), 1);
+      QVERIFY(ReadBytes(dir / file.toStdString()) == ReadBytes(reference / "expected"));
+    }
+  }
+  std::signal(SIGXFSZ, old_handler);
+}
+
 void CommandsTest::dialogsProposeThePictureOnShow_data() {
   QTest::addColumn<Button>("button");
   QTest::addColumn<QString>("clicked");
