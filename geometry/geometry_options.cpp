@@ -31,7 +31,16 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appending into one string: GCC 12 at -O3 warns, wrongly, of overlapping
+// copies (-Wrestrict) in "'" + std::string(text).
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 const std::string kMaxSideText = std::to_string(kMaxPictureSide);
 
