@@ -18,9 +18,9 @@ work=${WORK:-/tmp/kelvane-bench-memory}
 build=${BUILD:-$here/build/bench-convert}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup" python3-pil ffmpeg time libbenchmark-dev
+"$here/bench/setup" python3-pil ffmpeg time
 
-JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -- kelvane-convert >/dev/null
+JOBS=${JOBS:-2} "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -- kelvane-convert >/dev/null
 convert=$build/convert/kelvane-convert
 
 mkdir -p "$work"

@@ -34,8 +34,8 @@
 # PARTS="lcd photos resize" (the default) runs every part; PARTS=photos the second alone.
 #
 # Installs ffmpeg, python3-pil and time from Debian when missing (and the benchmark
-# library that configuring bench/ asks for): the benchmark alone needs them, never the
-# build or the tests.
+# libraries that configuring bench/ asks for, through bench/setup): the benchmark alone
+# needs them, never the build or the tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 count=${COUNT:-1000}
@@ -46,9 +46,9 @@ work=${WORK:-/tmp/kelvane-bench-convert}
 build=${BUILD:-$here/build/bench-convert}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup" ffmpeg python3-pil time libbenchmark-dev
+"$here/bench/setup" ffmpeg python3-pil time
 
-JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
+JOBS=${JOBS:-2} "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
   -- kelvane-convert kelvane_convert_floor kelvane_convert_corpus >/dev/null
 convert=$build/convert/kelvane-convert
 floor=$build/bench/convert/kelvane_convert_floor

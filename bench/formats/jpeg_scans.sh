@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 size=${SIZE:-2048}
 rounds=${ROUNDS:-3}
 work=${WORK:-/tmp/kelvane-bench-jpeg}
-"$here/scripts/setup" time
+"$here/scripts/setup" time python3
 mkdir -p "$work"
 cc -O2 -o "$work/jpeg_scans" "$here/bench/formats/jpeg_scans.c" -ljpeg
 

@@ -19,9 +19,9 @@ work=${WORK:-/tmp/kelvane-bench-convert}
 build=${BUILD:-$here/build/bench-formats}
 python=/usr/bin/python3
 
-"$here/scripts/setup" libdeflate-dev libpng-dev python3-pil libbenchmark-dev
+"$here/bench/setup" python3-pil
 
-JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -- kelvane_png_decoders_bench >/dev/null
+JOBS=${JOBS:-2} "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -- kelvane_png_decoders_bench >/dev/null
 bench=$build/bench/formats/kelvane_png_decoders_bench
 
 photos=$work/photos

@@ -19,9 +19,9 @@ work=${WORK:-/tmp/kelvane-bench-formats}
 build=${BUILD:-$here/build/bench-formats}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup" python3-pil qt6-image-formats-plugins libpng-dev time libbenchmark-dev
+"$here/bench/setup" python3-pil qt6-image-formats-plugins time
 
-JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
+JOBS=${JOBS:-2} "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
   -- kelvane_decode_bench kelvane_qt_decode_bench >/dev/null
 ours=$build/bench/formats/kelvane_decode_bench
 qt=$build/bench/formats/kelvane_qt_decode_bench

@@ -16,9 +16,9 @@ rounds=${ROUNDS:-5}
 work=${WORK:-/tmp/kelvane-bench-geometry}
 build=${BUILD:-$here/build/bench-geometry}
 
-"$here/scripts/setup" python3-pil libpixman-1-dev libswscale-dev libbenchmark-dev
+"$here/bench/setup" python3-pil
 
-JOBS=2 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_GUI=OFF \
+JOBS=${JOBS:-2} "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_GUI=OFF \
   -- kelvane_resample_compare >/dev/null
 /usr/bin/python3 "$here/bench/geometry/pillow_lanczos.py" "$work" "$rounds"
 "$build/bench/geometry/kelvane_resample_compare" "$work/cases.txt" "$rounds"

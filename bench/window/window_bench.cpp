@@ -92,7 +92,10 @@ void BM_DrawImageOnly(benchmark::State& state) {
 }
 
 void BM_ReadBmpBytes(benchmark::State& state) { ReadBytes(state, files->bmp); }
-void BM_LoadAndDrawBmp(benchmark::State& state) { LoadAndDraw(state, LoadBMP, files->bmp); }
+// LoadBMP also tells whether the file ended early; the benchmark's file is whole.
+void BM_LoadAndDrawBmp(benchmark::State& state) {
+  LoadAndDraw(state, [](const std::string& name) { LoadBMP(name); }, files->bmp);
+}
 void BM_ReadAniBytes(benchmark::State& state) { ReadBytes(state, files->ani); }
 void BM_LoadAndDrawAni(benchmark::State& state) { LoadAndDraw(state, LoadANI, files->ani); }
 
