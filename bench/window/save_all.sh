@@ -5,7 +5,7 @@
 # each; prints each one's median wall time and the window's time as a ratio of the
 # converter's, after checking that both wrote the same bytes.
 #   bench/window/save_all.sh    (COUNT=20 ROUNDS=5 WORK=/tmp/kelvane-bench-save-all)
-# Installs Pillow from Debian and the benchmark library that configuring bench/ asks for.
+# Installs Pillow from Debian and what configuring bench/ asks for (bench/setup).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 count=${COUNT:-20}
@@ -14,7 +14,7 @@ work=${WORK:-/tmp/kelvane-bench-save-all}
 build=${BUILD:-$here/build/bench}
 python=/usr/bin/python3  # Debian's, where python3-pil installs
 
-"$here/scripts/setup" python3-pil libbenchmark-dev libpixman-1-dev libswscale-dev libavutil-dev
+"$here/bench/setup" python3-pil
 "$here/scripts/build" "$build" -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
   -- kelvane-convert save_all >/dev/null
 convert=$build/convert/kelvane-convert
