@@ -15,6 +15,7 @@
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
+#include "png_chunk_order.h"
 #include "png_whole_stream.h"
 
 namespace kelvane {
@@ -131,6 +132,9 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   }
   // The chunks after the picture, up to IEND: a file cut short there fails too.
   if (int e = spng_decode_chunks(ctx)) throw fail(e);
+  PngChunkOrder order;
+  order.Take(bytes);
+  if (order.fault() != nullptr) throw PictureFormatError::NotValid(name, "PNG", order.fault());
   return rows.Finish();
 }
 
@@ -151,6 +155,8 @@ class PngFileStream {
   }
   // The system's failure to read, once one has ended the decoding.
   bool failed() const { return failed_; }
+  // The chunks of the bytes the decoder has had.
+  const PngChunkOrder& order() const { return order_; }
 
   // The file's first size bytes into bytes, those that the decoder has had already
   // among them, leaving the file position where the decoder's next read starts. False
@@ -179,6 +185,7 @@ class PngFileStream {
       }
       const std::size_t n = std::min(length, end_ - at_);
       std::memcpy(dst, buffer_.data() + at_, n);
+      order_.Take({dst, n});
       at_ += n;
       dst += n;
       length -= n;
@@ -192,6 +199,7 @@ class PngFileStream {
   std::size_t end_ = 0;
   int fills_ = 0;  // of buffer_, each from where the last ended
   bool failed_ = false;
+  PngChunkOrder order_;
 };
 
 class PngFileRows : public RowReader {
@@ -270,6 +278,7 @@ class PngFileRows : public RowReader {
     }
     // The chunks after the picture, up to IEND: a file cut short there fails too.
     Check(spng_decode_chunks(ctx));
+    if (stream_->order().fault() != nullptr) throw PictureFormatError::NotValid(name_, "PNG", stream_->order().fault());
     if (interlaced) {
       held.resize(kept_width * std::size_t(wanted_.height), Rgba8{0, 0, 0, 0});
       for (int y = 0; y < wanted_.height; ++y) {

@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "picture_format_error.h"
 #include "png_builder.h"
+#include "png_chunk_order.h"
 #include "png_reader.h"
 #include "png_whole_stream.h"
 #include "refusals.h"
@@ -476,6 +477,62 @@ TEST(PngReader, FilesLeftToTheLibraryDecodeAsBefore) {
   // What today's decoding says of the stream's length and checksum.
   EXPECT_EQ(MessageOf([&] { DecodePng(files[1].second, "b.png", 0); }),
             "Cannot read b.png: not a valid PNG file: IDAT stream too short");
+}
+
+// png with a PLTE chunk of these entries put before its IEND chunk (after IDAT) or, with
+// before_idat, after its first PLTE chunk.
+Bytes WithSecondPalette(Bytes png, const Bytes& entries, bool before_idat) {
+  Bytes chunk;
+  PngBuilder::Chunk(chunk, "PLTE", entries);
+  const std::string idat = "IDAT";
+  const auto at = before_idat ? std::search(png.begin(), png.end(), idat.begin(), idat.end()) - 4 : png.end() - 12;
+  png.insert(at, chunk.begin(), chunk.end());
+  return png;
+}
+
+// PLTE must come before the image data, and once: a palette read after the rows would
+// colour them one way when they are decoded whole and another a row at a time.
+TEST(PngReader, RefusesAPaletteAfterTheDataOrTwice) {
+  PngBuilder indexed;  // one red pixel
+  indexed.colour_type = 3;
+  indexed.palette = {255, 0, 0};
+  indexed.samples = {0};
+  PngBuilder rgb;  // a suggested palette is allowed before the data
+  rgb.samples = {1, 2, 3};
+  const Bytes black = {0, 0, 0};
+  const std::string after = "Cannot read b.png: not a valid PNG file: a PLTE chunk after the image data";
+  const std::string twice = "Cannot read b.png: not a valid PNG file: more than one PLTE chunk";
+  const std::vector<test::Refusal> rows = {
+      {"a second palette after the data", WithSecondPalette(indexed.Build(), black, false), after},
+      {"a second palette before the data", WithSecondPalette(indexed.Build(), black, true), twice},
+      {"an RGB picture's only palette after the data", WithSecondPalette(rgb.Build(), black, false), after},
+      {"an RGB picture's second palette", WithSecondPalette(WithSecondPalette(rgb.Build(), black, true), black, true),
+       twice},
+  };
+  for (const PngDecoding decoding : {PngDecoding::Fastest, PngDecoding::RowByRow}) {
+    test::ExpectRefusals(rows, [&](const Bytes& b) { DecodePng(b, "b.png", 0, decoding); });
+  }
+  test::TempDir dir;
+  for (const test::Refusal& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::WriteBytes(dir / "b.png", r.bytes);
+    const std::string fast = RowsOf(dir / "b.png", PngDecoding::Fastest);
+    const std::string reason = r.message.substr(r.message.find(':'));
+    EXPECT_TRUE(fast.starts_with("Cannot read " + (dir / "b.png") + reason)) << fast;
+    EXPECT_EQ(fast, RowsOf(dir / "b.png", PngDecoding::RowByRow));
+  }
+  EXPECT_EQ(DecodePng(WithSecondPalette(rgb.Build(), black, true), "b.png", 0).pixels, std::vector<TColor>{0x030201});
+  // The row reader's decoder reads a few bytes at a time: a chunk's header may come in
+  // pieces.
+  for (const test::Refusal& r : rows) {
+    SCOPED_TRACE(r.what);
+    PngChunkOrder whole, piecemeal;
+    whole.Take(r.bytes);
+    for (const std::uint8_t byte : r.bytes) piecemeal.Take({&byte, 1});
+    ASSERT_NE(whole.fault(), nullptr);
+    EXPECT_TRUE(r.message.ends_with(whole.fault()));
+    EXPECT_STREQ(whole.fault(), piecemeal.fault());
+  }
 }
 
 // The refusals above, through the row reader: the same message both ways.
