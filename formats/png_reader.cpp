@@ -61,6 +61,14 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
                       PngDecoding decoding) {
   auto fail = [&](int error) { return PictureFormatError::NotValid(name, "PNG", spng_strerror(error)); };
   if (bytes.empty()) throw PictureFormatError::NotValid(name, "PNG", "the file is empty");
+  // A copy only for a file with an empty eXIf chunk, which libspng must not see.
+  std::vector<std::uint8_t> renamed;
+  if (PngEmptyExif::In(bytes)) {
+    ReserveMemory(bytes.size());
+    renamed.assign(bytes.begin(), bytes.end());
+    PngEmptyExif::Rename(renamed);
+    bytes = renamed;
+  }
   SpngContext png;
   spng_ctx* ctx = png.get();
   spng_set_chunk_limits(ctx, kPngMaxChunkBytes, kPngMaxChunkCache);
@@ -173,15 +181,24 @@ class PngFileStream {
   int Read(std::uint8_t* dst, std::size_t length) {
     while (length > 0) {
       if (at_ == end_) {
-        const Transfer read = ReadAll(fd_, buffer_);
+        // The bytes held back from the last read go first.
+        std::memmove(buffer_.data(), buffer_.data() + end_, held_);
+        const Transfer read = ReadAll(fd_, std::span(buffer_).subspan(held_));
         if (read.error != 0) {
           failed_ = true;
           return SPNG_IO_ERROR;
         }
-        if (read.bytes == 0) return SPNG_IO_EOF;
+        if (read.bytes == 0 && held_ == 0) return SPNG_IO_EOF;
         ++fills_;
+        base_ += end_;
+        const std::size_t size = held_ + read.bytes;
+        exif_.Rename(std::span(buffer_).first(size), base_);
+        // A chunk's first bytes at the end wait for the rest, so that the decoder never
+        // has a chunk's header before it could be renamed; at the file's end they go.
+        const std::uint64_t next = exif_.next();
+        held_ = read.bytes > 0 && next < base_ + size ? std::size_t(base_ + size - next) : 0;
         at_ = 0;
-        end_ = read.bytes;
+        end_ = size - held_;
       }
       const std::size_t n = std::min(length, end_ - at_);
       std::memcpy(dst, buffer_.data() + at_, n);
@@ -198,8 +215,11 @@ class PngFileStream {
   std::size_t at_ = 0;
   std::size_t end_ = 0;
   int fills_ = 0;  // of buffer_, each from where the last ended
+  std::uint64_t base_ = 0;  // the file's byte at buffer_[0]
+  std::size_t held_ = 0;    // bytes from end_ on, held back for the next read
   bool failed_ = false;
   PngChunkOrder order_;
+  PngEmptyExif exif_;
 };
 
 class PngFileRows : public RowReader {
@@ -294,6 +314,7 @@ class PngFileRows : public RowReader {
     ReserveMemory(file_bytes_);
     std::vector<std::uint8_t> bytes;
     if (!stream_->ReadWhole(file_bytes_, bytes)) return false;
+    PngEmptyExif::Rename(bytes);
     PngWholeStream whole;
     if (!whole.Decode(std::span<std::uint8_t>(bytes), ihdr_)) return false;
     bytes = {};

@@ -535,6 +535,50 @@ TEST(PngReader, RefusesAPaletteAfterTheDataOrTwice) {
   }
 }
 
+// png with a chunk put before its first IDAT chunk or, with after_idat, before IEND.
+Bytes WithChunk(Bytes png, const std::string& type, const Bytes& data, bool after_idat) {
+  Bytes chunk;
+  PngBuilder::Chunk(chunk, type, data);
+  const std::string idat = "IDAT";
+  const auto at = after_idat ? png.end() - 12 : std::search(png.begin(), png.end(), idat.begin(), idat.end()) - 4;
+  png.insert(at, chunk.begin(), chunk.end());
+  return png;
+}
+
+// An empty eXIf chunk holds no EXIF data: the file reads as one without it, whole or as
+// rows, both ways; a damaged one still fails on its checksum. The row reader reads its
+// file 64 KiB at a time, so a chunk's 12 bytes may be split between two reads.
+TEST(PngReader, AnEmptyExifChunkIsNone) {
+  const Bytes good = Gradient(16, 16);
+  const std::vector<TColor> pixels = DecodePng(good, "t.png", 0).pixels;
+  Bytes large_text(65536 - 33 - 12 - 5, 'x');  // the eXIf chunk after it from byte 65531
+  large_text[3] = 0;
+  struct Case {
+    const char* what;
+    Bytes png;
+  };
+  const std::vector<Case> cases = {
+      {"before the data", WithChunk(good, "eXIf", {}, false)},
+      {"after the data", WithChunk(good, "eXIf", {}, true)},
+      {"split between two reads", WithChunk(WithChunk(good, "tEXt", large_text, false), "eXIf", {}, false)},
+      {"with an EXIF chunk elsewhere", WithChunk(WithChunk(good, "eXIf", {}, false), "eXIf",
+                                                 {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, false)},
+  };
+  test::TempDir dir;
+  test::WriteBytes(dir / "g.png", good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(dir / "t.png", c.png);
+    for (const PngDecoding decoding : {PngDecoding::Fastest, PngDecoding::RowByRow}) {
+      EXPECT_EQ(MessageOf([&] { EXPECT_EQ(DecodePng(c.png, "t.png", 0, decoding).pixels, pixels); }), "");
+      const std::string rows = RowsOf(dir / "t.png", decoding);
+      EXPECT_TRUE(rows == RowsOf(dir / "g.png", decoding)) << rows.substr(0, rows.find('\0'));
+    }
+  }
+  EXPECT_EQ(MessageOf([&] { DecodePng(WithBadChecksum(cases[0].png, "eXIf"), "t.png", 0); }),
+            "Cannot read t.png: not a valid PNG file: invalid chunk checksum");
+}
+
 // The refusals above, through the row reader: the same message both ways.
 TEST(PngReader, RowsRefuseBrokenFilesAlikeBothWays) {
   test::TempDir dir;
