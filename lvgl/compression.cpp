@@ -173,6 +173,8 @@ std::uint64_t MostDecompressedBytes(Compression compression, std::uint64_t compr
   return 0;
 }
 
+std::uint64_t MostCompressedBytes(std::uint64_t decompressed) { return decompressed + decompressed / 64 + 64; }
+
 std::vector<std::uint8_t> StoredData(const Image& image, Compression compression) {
   if (compression == Compression::none) return image.data;
   const std::vector<std::uint8_t> packed =

@@ -44,6 +44,10 @@ std::vector<std::uint8_t> DecompressLz4(std::span<const std::uint8_t> data, std:
 // case, checked before any memory is taken for what a header declares.
 std::uint64_t MostDecompressedBytes(Compression compression, std::uint64_t compressed, int block);
 
+// The most bytes that either method takes for data of decompressed bytes, with room to
+// spare: RLE's literal packets and LZ4's literal runs add less than a 64th.
+std::uint64_t MostCompressedBytes(std::uint64_t decompressed);
+
 // An image's data as an image descriptor or a binary image holds it: the data itself
 // when compression is none, else the compressed header and the compressed data.
 std::vector<std::uint8_t> StoredData(const Image& image, Compression compression);
