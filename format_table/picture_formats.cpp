@@ -22,6 +22,7 @@
 #include "jpeg_reader.h"
 #include "lvgl_error.h"
 #include "lvgl_writer.h"
+#include "memory_budget.h"
 #include "panel_c_array.h"
 #include "panel_packing.h"
 #include "picture_bytes.h"
@@ -244,13 +245,15 @@ void WriteLvglBin(const FullPicture& picture, const std::string& path, const For
 }
 // A binary image's first byte is 0x19 and its second one of a dozen colour codes: too
 // little to tell it from the other files named ".bin" (firmware, data), so it is read
-// only when --from names it. The file is read whole, as the header's claims are checked
-// against what it holds.
+// only when --from names it. Its headers are read first and the file's size checked
+// against what they declare; only then is the file read whole.
 RgbaPicture ReadLvglBinPicture(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadPictureBytes(path);
+  const PictureFile file(path);
   RgbaPicture picture;
   try {
-    picture = lvgl::DecodeBinFile(bytes);
+    lvgl::CheckBinFileHeaders(file.Read(0, lvgl::kHeadersBytes), file.size());
+    ReserveMemory(file.size());
+    picture = lvgl::DecodeBinFile(file.Read(0, std::size_t(file.size())));
   } catch (const lvgl::LvglError& e) {
     throw PictureFormatError(path, e.what());
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "errors.h"
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
@@ -34,6 +35,51 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
   return int(n);
 }
 
+// The file read as giflib asks for it, a buffer at a time: the decoder stops after the
+// first picture, so that what follows it, however long, is never read.
+class FileInput {
+ public:
+  explicit FileInput(const std::string& name) : file_(name) {}
+  std::uint64_t size() const { return file_.size(); }
+  // Reading failed: what the decoder then says of the file is not its fault.
+  bool failed() const { return failed_; }
+
+  static int Read(GifFileType* gif, GifByteType* into, int wanted) {
+    return static_cast<FileInput*>(gif->UserData)->Read(into, std::size_t(std::max(wanted, 0)));
+  }
+
+ private:
+  int Read(GifByteType* into, std::size_t wanted) {
+    std::size_t given = 0;
+    while (given < wanted) {
+      if (at_ == buffer_.size()) {
+        if (failed_) break;
+        try {
+          buffer_ = file_.Read(offset_, kBufferBytes);
+        } catch (const StreamReadError&) {
+          failed_ = true;
+          buffer_.clear();
+        }
+        offset_ += buffer_.size();
+        at_ = 0;
+        if (buffer_.empty()) break;
+      }
+      const std::size_t n = std::min(wanted - given, buffer_.size() - at_);
+      std::memcpy(into + given, buffer_.data() + at_, n);
+      at_ += n;
+      given += n;
+    }
+    return int(given);
+  }
+
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  PictureFile file_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t at_ = 0;
+  std::uint64_t offset_ = 0;  // the file's byte after the buffer's last
+  bool failed_ = false;
+};
+
 class GifDecoder {
  public:
   explicit GifDecoder(GifFileType* gif) : gif_(gif) {}
@@ -59,16 +105,18 @@ int TransparentIndex(const GifByteType* block, int current) {
 // The first picture of the file on its logical screen, as Picture: the screen outside
 // it, and pixels of the transparent index, are clear; a colour of the table is
 // opaque(c).
-template <class Picture, class Opaque>
-Picture DecodeGifAs(std::span<const std::uint8_t> bytes, const std::string& name,
-                    typename BasicPictureRows<Picture>::Pixel clear, Opaque opaque) {
+// The file's bytes come from read with input, file_bytes of them; read_failed tells
+// when a failure to read them ended the decoding.
+template <class Picture, class Opaque, class ReadFailed>
+Picture DecodeGifAs(InputFunc read, void* input, std::uint64_t file_bytes, ReadFailed read_failed,
+                    const std::string& name, typename BasicPictureRows<Picture>::Pixel clear, Opaque opaque) {
   using Pixel = typename BasicPictureRows<Picture>::Pixel;
-  if (bytes.empty()) throw PictureFormatError::NotValid(name, "GIF", "the file is empty");
-  MemoryInput input{bytes};
+  if (file_bytes == 0) throw PictureFormatError::NotValid(name, "GIF", "the file is empty");
   int error = 0;
-  GifDecoder decoder(DGifOpen(&input, ReadFromMemory, &error));
+  GifDecoder decoder(DGifOpen(input, read, &error));
   GifFileType* gif = decoder.get();
   auto fail = [&](int code) {
+    if (read_failed()) throw StreamReadError();
     const char* text = GifErrorString(code);
     return PictureFormatError::NotValid(name, "GIF", text != nullptr ? text : "unknown error");
   };
@@ -111,8 +159,9 @@ Picture DecodeGifAs(std::span<const std::uint8_t> bytes, const std::string& name
   // Each LZW code (3 bits at the least) gives at most 4096 pixels, and the screen
   // above the frame costs no data; an interlaced frame's first pass reaches 8 times as
   // far down.
+  const std::int64_t data_bytes = std::int64_t(std::min<std::uint64_t>(file_bytes, std::uint64_t(1) << 40));
   const std::int64_t frame_rows =
-      (std::int64_t(bytes.size()) * 8 / 3 * 4096 / std::max(frame.Width, 1) + 1) * (frame.Interlace ? 8 : 1);
+      (data_bytes * 8 / 3 * 4096 / std::max(frame.Width, 1) + 1) * (frame.Interlace ? 8 : 1);
   BasicPictureRows<Picture> rows(int(width), int(height), clear, std::min(frame.Top + frame_rows, height) * width);
   std::vector<GifPixelType> line(std::size_t(std::max(frame.Width, 1)));
   auto read_row = [&](int y) {
@@ -132,26 +181,37 @@ Picture DecodeGifAs(std::span<const std::uint8_t> bytes, const std::string& name
   return rows.Finish();
 }
 
+TColor OpaqueColor(const GifColorType& c) { return RGB(c.Red, c.Green, c.Blue); }
+Rgba8 OpaqueRgba(const GifColorType& c) { return Rgba8{c.Red, c.Green, c.Blue, 255}; }
+
+template <class Picture, class Opaque>
+Picture DecodeGifBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                       typename BasicPictureRows<Picture>::Pixel clear, Opaque opaque) {
+  MemoryInput input{bytes};
+  return DecodeGifAs<Picture>(ReadFromMemory, &input, bytes.size(), [] { return false; }, name, clear, opaque);
+}
+
+template <class Picture, class Opaque>
+Picture ReadGifFile(const std::string& name, typename BasicPictureRows<Picture>::Pixel clear, Opaque opaque) {
+  FileInput input(name);
+  return DecodeGifAs<Picture>(FileInput::Read, &input, input.size(), [&] { return input.failed(); }, name, clear,
+                              opaque);
+}
+
 }  // namespace
 
 FullPicture DecodeGif(std::span<const std::uint8_t> bytes, const std::string& name, TColor background) {
-  return DecodeGifAs<FullPicture>(bytes, name, background,
-                                  [](const GifColorType& c) { return RGB(c.Red, c.Green, c.Blue); });
+  return DecodeGifBytes<FullPicture>(bytes, name, background, OpaqueColor);
 }
 
 RgbaPicture DecodeGifRgba(std::span<const std::uint8_t> bytes, const std::string& name) {
-  return DecodeGifAs<RgbaPicture>(bytes, name, Rgba8{0, 0, 0, 0},
-                                  [](const GifColorType& c) { return Rgba8{c.Red, c.Green, c.Blue, 255}; });
+  return DecodeGifBytes<RgbaPicture>(bytes, name, Rgba8{0, 0, 0, 0}, OpaqueRgba);
 }
 
-RgbaPicture ReadGifRgba(const std::string& name) {
-  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
-  return DecodeGifRgba(bytes, name);
-}
+RgbaPicture ReadGifRgba(const std::string& name) { return ReadGifFile<RgbaPicture>(name, Rgba8{0, 0, 0, 0}, OpaqueRgba); }
 
 FullPicture ReadGif(const std::string& name, TColor background) {
-  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
-  return DecodeGif(bytes, name, background);
+  return ReadGifFile<FullPicture>(name, background, OpaqueColor);
 }
 
 }  // namespace kelvane

@@ -13,7 +13,7 @@
 
 namespace kelvane {
 
-// Reads the GIF file name. Throws FileOpenError or StreamReadError when the file cannot
+// Reads the GIF file name, as far as its first picture: what follows is not read. Throws FileOpenError or StreamReadError when the file cannot
 // be read, PictureFormatError (naming the file) when it is no valid GIF file or its
 // picture is larger than the bitmap's limits; the latter is known from the header,
 // before any pixel memory is taken.

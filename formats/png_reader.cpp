@@ -15,6 +15,7 @@
 #include "picture_bytes.h"
 #include "picture_format_error.h"
 #include "picture_rows.h"
+#include "png_chunk_order.h"
 #include "png_whole_stream.h"
 
 namespace kelvane {
@@ -60,6 +61,14 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
                       PngDecoding decoding) {
   auto fail = [&](int error) { return PictureFormatError::NotValid(name, "PNG", spng_strerror(error)); };
   if (bytes.empty()) throw PictureFormatError::NotValid(name, "PNG", "the file is empty");
+  // A copy only for a file with an empty eXIf chunk, which libspng must not see.
+  std::vector<std::uint8_t> renamed;
+  if (PngEmptyExif::In(bytes)) {
+    ReserveMemory(bytes.size());
+    renamed.assign(bytes.begin(), bytes.end());
+    PngEmptyExif::Rename(renamed);
+    bytes = renamed;
+  }
   SpngContext png;
   spng_ctx* ctx = png.get();
   spng_set_chunk_limits(ctx, kPngMaxChunkBytes, kPngMaxChunkCache);
@@ -131,6 +140,9 @@ FullPicture DecodePng(std::span<const std::uint8_t> bytes, const std::string& na
   }
   // The chunks after the picture, up to IEND: a file cut short there fails too.
   if (int e = spng_decode_chunks(ctx)) throw fail(e);
+  PngChunkOrder order;
+  order.Take(bytes);
+  if (order.fault() != nullptr) throw PictureFormatError::NotValid(name, "PNG", order.fault());
   return rows.Finish();
 }
 
@@ -151,6 +163,8 @@ class PngFileStream {
   }
   // The system's failure to read, once one has ended the decoding.
   bool failed() const { return failed_; }
+  // The chunks of the bytes the decoder has had.
+  const PngChunkOrder& order() const { return order_; }
 
   // The file's first size bytes into bytes, those that the decoder has had already
   // among them, leaving the file position where the decoder's next read starts. False
@@ -167,18 +181,28 @@ class PngFileStream {
   int Read(std::uint8_t* dst, std::size_t length) {
     while (length > 0) {
       if (at_ == end_) {
-        const Transfer read = ReadAll(fd_, buffer_);
+        // The bytes held back from the last read go first.
+        std::memmove(buffer_.data(), buffer_.data() + end_, held_);
+        const Transfer read = ReadAll(fd_, std::span(buffer_).subspan(held_));
         if (read.error != 0) {
           failed_ = true;
           return SPNG_IO_ERROR;
         }
-        if (read.bytes == 0) return SPNG_IO_EOF;
+        if (read.bytes == 0 && held_ == 0) return SPNG_IO_EOF;
         ++fills_;
+        base_ += end_;
+        const std::size_t size = held_ + read.bytes;
+        exif_.Rename(std::span(buffer_).first(size), base_);
+        // A chunk's first bytes at the end wait for the rest, so that the decoder never
+        // has a chunk's header before it could be renamed; at the file's end they go.
+        const std::uint64_t next = exif_.next();
+        held_ = read.bytes > 0 && next < base_ + size ? std::size_t(base_ + size - next) : 0;
         at_ = 0;
-        end_ = read.bytes;
+        end_ = size - held_;
       }
       const std::size_t n = std::min(length, end_ - at_);
       std::memcpy(dst, buffer_.data() + at_, n);
+      order_.Take({dst, n});
       at_ += n;
       dst += n;
       length -= n;
@@ -191,7 +215,11 @@ class PngFileStream {
   std::size_t at_ = 0;
   std::size_t end_ = 0;
   int fills_ = 0;  // of buffer_, each from where the last ended
+  std::uint64_t base_ = 0;  // the file's byte at buffer_[0]
+  std::size_t held_ = 0;    // bytes from end_ on, held back for the next read
   bool failed_ = false;
+  PngChunkOrder order_;
+  PngEmptyExif exif_;
 };
 
 class PngFileRows : public RowReader {
@@ -270,6 +298,7 @@ class PngFileRows : public RowReader {
     }
     // The chunks after the picture, up to IEND: a file cut short there fails too.
     Check(spng_decode_chunks(ctx));
+    if (stream_->order().fault() != nullptr) throw PictureFormatError::NotValid(name_, "PNG", stream_->order().fault());
     if (interlaced) {
       held.resize(kept_width * std::size_t(wanted_.height), Rgba8{0, 0, 0, 0});
       for (int y = 0; y < wanted_.height; ++y) {
@@ -285,6 +314,7 @@ class PngFileRows : public RowReader {
     ReserveMemory(file_bytes_);
     std::vector<std::uint8_t> bytes;
     if (!stream_->ReadWhole(file_bytes_, bytes)) return false;
+    PngEmptyExif::Rename(bytes);
     PngWholeStream whole;
     if (!whole.Decode(std::span<std::uint8_t>(bytes), ihdr_)) return false;
     bytes = {};

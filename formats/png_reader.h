@@ -2,7 +2,8 @@
 // Reading PNG files into a full-size picture. Every colour type and depth (1 to 16 bits),
 // interlaced or not; transparency from an alpha channel or tRNS. Gamma, colour profiles and sBIT
 // are ignored, as Pillow ignores them. Alpha is composited over background (see Over in
-// picture_rows.h).
+// picture_rows.h). A PLTE chunk after the image data, or a second one, fails the file;
+// an empty eXIf chunk is passed over as if it were not there (png_chunk_order.h).
 
 #include <cstdint>
 #include <memory>

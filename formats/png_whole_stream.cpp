@@ -243,6 +243,7 @@ bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr&
   std::size_t idat_start = 0;
   std::size_t idat_end = 0;
   std::size_t iend_end = 0;
+  bool palette = false;
   for (std::size_t at = 8; iend_end == 0;) {
     if (file.size() - at < 12) return false;
     const std::uint32_t length = BigEndian32(&file[at]);
@@ -259,6 +260,11 @@ bool PngWholeStream::Decode(std::span<const std::uint8_t> file, const spng_ihdr&
       idat_end = next;
       idat.emplace_back(data, length);
       compressed += length;
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      // After the data or twice: the library takes it, the reader refuses it (see
+      // png_chunk_order.h).
+      if (idat_start != 0 || palette) return false;
+      palette = true;
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       iend_end = next;
     }

@@ -10,7 +10,8 @@
 // says 1 x 1 pixels and whose data is one pixel's row: chunk order, PLTE, tRNS, the
 // ancillary chunks and their checksums, the limits on what it keeps. Any file this way
 // does not take (a fault anywhere, a stream that inflates to more or less than the rows,
-// a palette index past the palette, IDAT chunks split by others) is left to libspng,
+// a palette index past the palette, IDAT chunks split by others, a PLTE chunk after them
+// or a second one) is left to libspng,
 // which decodes it or says what is wrong exactly as it does for every file.
 
 #include <spng.h>

@@ -3,9 +3,11 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,25 @@ class RgbaBuffer {
  private:
   std::uint8_t* bytes_;
 };
+
+// The file's RIFF data: "RIFF", its size in 32 bits little-endian, then that many bytes;
+// the whole file when it does not start so, which the decoder then refuses.
+std::vector<std::uint8_t> ReadRiffData(const std::string& name) {
+  const PictureFile file(name);
+  const std::vector<std::uint8_t> head = file.Read(0, 12);
+  std::uint64_t needed = file.size();
+  if (head.size() == 12 && std::memcmp(head.data(), "RIFF", 4) == 0) {
+    const std::uint32_t declared =
+        std::uint32_t(head[4]) | std::uint32_t(head[5]) << 8 | std::uint32_t(head[6]) << 16 | std::uint32_t(head[7]) << 24;
+    needed = std::min(needed, 8 + std::uint64_t(declared));
+  }
+  if (needed > kMaxWebpFileBytes) {
+    throw PictureFormatError(name, "its WebP data of " + std::to_string(needed) + " bytes is more than the " +
+                                       std::to_string(kMaxWebpFileBytes) + " bytes read of a WebP file");
+  }
+  ReserveMemory(needed);
+  return file.Read(0, std::size_t(needed));
+}
 
 }  // namespace
 
@@ -129,12 +150,12 @@ FullPicture DecodeWebp(std::span<const std::uint8_t> bytes, const std::string& n
 }
 
 RgbaPicture ReadWebpRgba(const std::string& name) {
-  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  const std::vector<std::uint8_t> bytes = ReadRiffData(name);
   return DecodeWebpRgba(bytes, name);
 }
 
 FullPicture ReadWebp(const std::string& name, TColor background) {
-  const std::vector<std::uint8_t> bytes = ReadPictureBytes(name);
+  const std::vector<std::uint8_t> bytes = ReadRiffData(name);
   return DecodeWebp(bytes, name, background);
 }
 

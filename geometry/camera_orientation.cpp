@@ -102,6 +102,25 @@ constexpr std::array<std::uint8_t, 6> kExifPrefix = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kTiffShort = 3;
 
+// The bytes one value of each TIFF type takes (BYTE, ASCII, SHORT, LONG, RATIONAL,
+// SBYTE, UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE); 0 for an unknown type.
+std::uint64_t TiffTypeBytes(std::uint16_t type) {
+  static constexpr std::uint8_t kBytes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+  return type < 13 ? kBytes[type] : 0;
+}
+
+// Where the values of a directory entry lie in a TIFF block of size bytes: in the
+// entry's last 4 bytes when count values of type fit there, else at the offset those
+// bytes hold (field). 0, which no value can start at, for an unknown type or values
+// that reach past the block.
+std::uint64_t ValueOffset(std::uint16_t type, std::uint32_t count, std::uint64_t entry, std::uint32_t field,
+                          std::uint64_t size) {
+  const std::uint64_t bytes = TiffTypeBytes(type) * count;
+  if (bytes == 0) return 0;
+  const std::uint64_t at = bytes <= 4 ? entry + 8 : field;
+  return at + bytes <= size ? at : 0;
+}
+
 bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
@@ -129,13 +148,18 @@ CameraOrientation OrientationInTiff(std::span<const std::uint8_t> tiff) {
   const std::uint64_t directory = u32(4);
   if (directory + 2 > tiff.size()) return CameraOrientation::Normal;
   const std::uint64_t entries = u16(directory);
-  // Each entry: tag, type, count of values, then the value itself when it fits in 4 bytes.
+  // Each entry: tag, type, count of values, then the values themselves when they fit in
+  // 4 bytes, else their offset.
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint64_t entry = directory + 2 + 12 * i;
     if (entry + 12 > tiff.size()) break;
     if (u16(entry) != kOrientationTag) continue;
-    if (u16(entry + 2) != kTiffShort || u32(entry + 4) < 1) break;
-    const std::uint16_t value = u16(entry + 8);
+    // One SHORT, as TIFF defines the tag; any other form is a writer's fault and a
+    // viewer shows the picture as stored.
+    if (u16(entry + 2) != kTiffShort || u32(entry + 4) != 1) break;
+    const std::uint64_t at = ValueOffset(u16(entry + 2), u32(entry + 4), entry, u32(entry + 8), tiff.size());
+    if (at == 0) break;
+    const std::uint16_t value = u16(at);
     if (value >= 1 && value <= 8) return CameraOrientation(value);
     break;
   }

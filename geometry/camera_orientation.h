@@ -34,7 +34,8 @@ inline constexpr std::size_t kMaxCameraOrientationBytesRead = 256 * 1024;
 
 // The orientation recorded in a JPEG, PNG or WebP file, given its bytes (all of them, or
 // its beginning). Normal for any other file, for a file without the tag, and for EXIF
-// data that is cut short, points outside itself or holds a value other than 1 to 8:
+// data that is cut short, points outside itself, holds the tag as anything but one SHORT
+// or holds a value other than 1 to 8:
 // a viewer shows such a picture as it is stored.
 CameraOrientation ReadCameraOrientation(std::span<const std::uint8_t> file_bytes);
 

@@ -1,5 +1,6 @@
 #include "bin_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "lvgl_error.h"
@@ -55,19 +56,30 @@ bool IsBinFileHeader(std::span<const std::uint8_t> head) {
          (Get16(head, 2) & ~std::uint32_t(kFlagCompressed)) == 0 && Get16(head, 4) != 0 && Get16(head, 6) != 0;
 }
 
-Image ReadBinFile(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kHeaderBytes) {
-    throw LvglError("the file ends inside the 12-byte image header, after " + std::to_string(bytes.size()) + " bytes");
+namespace {
+
+// What the headers declare, checked against each other and against the file's size.
+struct Layout {
+  ColorFormat format = ColorFormat::rgb565;
+  std::int64_t width = 0, height = 0, stride = 0;
+  std::int64_t data_bytes = 0;  // decompressed
+  bool compressed = false;
+  Compression compression = Compression::none;
+};
+
+Layout CheckLayout(std::span<const std::uint8_t> head, std::uint64_t file_bytes) {
+  if (file_bytes < kHeaderBytes) {
+    throw LvglError("the file ends inside the 12-byte image header, after " + std::to_string(file_bytes) + " bytes");
   }
-  if (bytes[0] != kHeaderMagic) {
-    throw LvglError("no LVGL 9 image: the header's magic is " + Hex(bytes[0]) + ", not " + Hex(kHeaderMagic));
+  if (head[0] != kHeaderMagic) {
+    throw LvglError("no LVGL 9 image: the header's magic is " + Hex(head[0]) + ", not " + Hex(kHeaderMagic));
   }
-  const auto format = ColorFormatOfCode(bytes[1]);
+  const auto format = ColorFormatOfCode(head[1]);
   if (!format) {
-    throw LvglError("colour format " + Hex(bytes[1]) + " is none of those read (" + ColorFormatNames() + ")");
+    throw LvglError("colour format " + Hex(head[1]) + " is none of those read (" + ColorFormatNames() + ")");
   }
-  const std::uint32_t flags = Get16(bytes, 2);
-  const std::int64_t width = Get16(bytes, 4), height = Get16(bytes, 6), stride = Get16(bytes, 8);
+  const std::uint32_t flags = Get16(head, 2);
+  const std::int64_t width = Get16(head, 4), height = Get16(head, 6), stride = Get16(head, 8);
   const std::string size_text = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (flags & kFlagPremultiplied) throw LvglError("colours premultiplied by their alpha are not read");
   if (width == 0 || height == 0) throw LvglError("an image of " + size_text + " holds no picture");
@@ -84,33 +96,27 @@ Image ReadBinFile(std::span<const std::uint8_t> bytes) {
     throw LvglError("its data of " + std::to_string(expected) + " bytes is larger than " +
                     std::to_string(kMaxDataBytes) + " bytes");
   }
-
-  Image image;
-  image.format = *format;
-  image.width = int(width);
-  image.height = int(height);
-  image.stride = int(stride);
-  const std::span<const std::uint8_t> rest = bytes.subspan(kHeaderBytes);
+  Layout layout{*format, width, height, stride, expected, (flags & kFlagCompressed) != 0, Compression::none};
+  const std::uint64_t rest = file_bytes - kHeaderBytes;
   const std::string expected_text = std::to_string(expected) + " bytes";
 
-  if (!(flags & kFlagCompressed)) {
-    if (rest.size() != std::uint64_t(expected)) {
-      throw LvglError("data of " + std::to_string(rest.size()) + " bytes where the header declares " + expected_text);
+  if (!layout.compressed) {
+    if (rest != std::uint64_t(expected)) {
+      throw LvglError("data of " + std::to_string(rest) + " bytes where the header declares " + expected_text);
     }
-    image.data.assign(rest.begin(), rest.end());
-    return image;
+    return layout;
   }
 
-  if (rest.size() < 12) throw LvglError("the file ends inside the 12-byte compressed-data header");
-  const std::uint32_t method = Get32(rest, 0) & 0x0F;
-  const std::uint64_t compressed_size = Get32(rest, 4), decompressed_size = Get32(rest, 8);
-  const std::span<const std::uint8_t> packed = rest.subspan(12);
+  if (rest < 12) throw LvglError("the file ends inside the 12-byte compressed-data header");
+  const std::span<const std::uint8_t> compressed_header = head.subspan(kHeaderBytes);
+  const std::uint32_t method = Get32(compressed_header, 0) & 0x0F;
+  const std::uint64_t compressed_size = Get32(compressed_header, 4), decompressed_size = Get32(compressed_header, 8);
   if (method != std::uint32_t(Compression::rle) && method != std::uint32_t(Compression::lz4)) {
     throw LvglError("compression method " + std::to_string(method) + " is neither RLE (1) nor LZ4 (2)");
   }
-  const auto compression = Compression(method);
-  if (packed.size() != compressed_size) {
-    throw LvglError("compressed data of " + std::to_string(packed.size()) + " bytes where its header declares " +
+  layout.compression = Compression(method);
+  if (rest - 12 != compressed_size) {
+    throw LvglError("compressed data of " + std::to_string(rest - 12) + " bytes where its header declares " +
                     std::to_string(compressed_size) + " bytes");
   }
   if (decompressed_size != std::uint64_t(expected)) {
@@ -118,12 +124,41 @@ Image ReadBinFile(std::span<const std::uint8_t> bytes) {
                     expected_text);
   }
   const int block = RleBlockSize(*format);
-  if (decompressed_size > MostDecompressedBytes(compression, compressed_size, block)) {
-    throw LvglError(std::to_string(compressed_size) + " bytes of " + NameOf(compression) +
+  if (decompressed_size > MostDecompressedBytes(layout.compression, compressed_size, block)) {
+    throw LvglError(std::to_string(compressed_size) + " bytes of " + NameOf(layout.compression) +
                     " data cannot give the " + expected_text + " declared");
   }
-  image.data = compression == Compression::rle ? DecompressRle(packed, block, std::size_t(expected))
-                                               : DecompressLz4(packed, std::size_t(expected));
+  if (compressed_size > MostCompressedBytes(decompressed_size)) {
+    throw LvglError(std::to_string(compressed_size) + " bytes of " + NameOf(layout.compression) +
+                    " data are more than the " + expected_text + " declared take compressed");
+  }
+  return layout;
+}
+
+}  // namespace
+
+void CheckBinFileHeaders(std::span<const std::uint8_t> head, std::uint64_t file_bytes) {
+  // A head shorter than the headers is all there is of the file.
+  CheckLayout(head.first(std::min(head.size(), kHeadersBytes)),
+              head.size() < kHeadersBytes ? std::min<std::uint64_t>(file_bytes, head.size()) : file_bytes);
+}
+
+Image ReadBinFile(std::span<const std::uint8_t> bytes) {
+  const Layout layout = CheckLayout(bytes, bytes.size());
+  Image image;
+  image.format = layout.format;
+  image.width = int(layout.width);
+  image.height = int(layout.height);
+  image.stride = int(layout.stride);
+  const std::span<const std::uint8_t> rest = bytes.subspan(kHeaderBytes);
+  if (!layout.compressed) {
+    image.data.assign(rest.begin(), rest.end());
+    return image;
+  }
+  const std::span<const std::uint8_t> packed = rest.subspan(12);
+  const std::size_t size = std::size_t(layout.data_bytes);
+  image.data = layout.compression == Compression::rle ? DecompressRle(packed, RleBlockSize(layout.format), size)
+                                                      : DecompressLz4(packed, size);
   return image;
 }
 

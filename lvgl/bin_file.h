@@ -26,6 +26,9 @@ inline constexpr std::uint16_t kFlagCompressed = 0x0008;
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
 inline constexpr std::int64_t kMaxDataBytes = std::int64_t(1) << 29;
 
+// The image header and, for compressed data, the compressed-data header after it.
+inline constexpr std::size_t kHeadersBytes = 24;
+
 // The file's bytes: the header (flags 0, or kFlagCompressed) and StoredData.
 std::vector<std::uint8_t> BinFile(const Image& image, Compression compression);
 
@@ -36,6 +39,12 @@ std::vector<std::uint8_t> BinFile(const Image& image, Compression compression);
 // compression, compressed data that does not give exactly the declared size, a file
 // that ends early.
 Image ReadBinFile(std::span<const std::uint8_t> bytes);
+
+// ReadBinFile's checks of all but the data itself, from a file's first kHeadersBytes
+// bytes (all of a shorter file) and its size, so that a file is read only once its
+// size is what its headers declare. Throws LvglError as ReadBinFile does; also when
+// the compressed data is more than any compression of the declared size takes.
+void CheckBinFileHeaders(std::span<const std::uint8_t> head, std::uint64_t file_bytes);
 
 // The image's pixels: RGB565 widened to 8 bits by repeating the top bits, l8 as grey,
 // a8 as black of that opacity, formats without alpha opaque (xrgb8888's X byte

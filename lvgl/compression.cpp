@@ -78,10 +78,15 @@ std::vector<std::uint8_t> CompressRle(std::span<const std::uint8_t> input, int b
   std::vector<std::uint8_t> data(input.begin(), input.end());
   data.resize((data.size() + block - 1) / block * block, 0);
   const std::size_t blocks = data.size() / block;
+  const bool padded = data.size() != input.size();
   std::vector<std::uint8_t> out;
   for (std::size_t i = 0; i < blocks;) {
     const std::uint8_t* here = data.data() + i * block;
-    const std::size_t run = RunLength(here, blocks - i, block);
+    std::size_t run = RunLength(here, blocks - i, block);
+    // LVGL's decoder (lv_rle_decompress) writes a run that reaches past the end of the
+    // data without its last block, even where that block holds bytes of the data, and
+    // reports success: a padded last block goes in a literal packet, which it cuts right.
+    if (padded && i + run == blocks) --run;
     if (run >= kShortestRun) {
       out.push_back(std::uint8_t(run));
       out.insert(out.end(), here, here + block);
@@ -167,6 +172,8 @@ std::uint64_t MostDecompressedBytes(Compression compression, std::uint64_t compr
   }
   return 0;
 }
+
+std::uint64_t MostCompressedBytes(std::uint64_t decompressed) { return decompressed + decompressed / 64 + 64; }
 
 std::vector<std::uint8_t> StoredData(const Image& image, Compression compression) {
   if (compression == Compression::none) return image.data;

@@ -26,7 +26,8 @@ int RleBlockSize(ColorFormat format);
 // LVGL's RLE, as LVGL's converter writes it. A control byte below 0x80 repeats the one
 // block after it that many times (runs of 16 to 127 blocks); 0x80 | n is followed by n
 // blocks (1 to 127) taken as they are. Data that does not fill its last block is padded
-// with zeros, which the decoder drops.
+// with zeros, which the decoder drops; that block always ends a literal packet, as LVGL's
+// decoder leaves out the last block of a run that reaches past the data.
 std::vector<std::uint8_t> CompressRle(std::span<const std::uint8_t> data, int block);
 
 // The size bytes that LVGL's RLE gives back; throws LvglError when the stream ends
@@ -42,6 +43,10 @@ std::vector<std::uint8_t> DecompressLz4(std::span<const std::uint8_t> data, std:
 // The most bytes that compressed bytes can give back: a bound from each method's best
 // case, checked before any memory is taken for what a header declares.
 std::uint64_t MostDecompressedBytes(Compression compression, std::uint64_t compressed, int block);
+
+// The most bytes that either method takes for data of decompressed bytes, with room to
+// spare: RLE's literal packets and LZ4's literal runs add less than a 64th.
+std::uint64_t MostCompressedBytes(std::uint64_t decompressed);
 
 // An image's data as an image descriptor or a binary image holds it: the data itself
 // when compression is none, else the compressed header and the compressed data.

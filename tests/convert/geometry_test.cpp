@@ -259,6 +259,10 @@ TEST(ConvertGeometry, PngCameraOrientation) {
     EXPECT_EQ(out.width, shown.swap ? h : w);
     EXPECT_EQ(ConvertedPng(dir, "photo.png", {"--no-auto-orient"}).pixels, stored.pixels);
   }
+  // An empty eXIf chunk holds no orientation, nor anything else that fails the file.
+  WriteBytes(dir / "photo.png", PngWithExif(builder, {}));
+  EXPECT_EQ(ConvertedPng(dir, "photo.png", {}).pixels, stored.pixels);
+  EXPECT_EQ(ConvertedPng(dir, "photo.png", {"--no-auto-orient"}).pixels, stored.pixels);
   // Turned a quarter clockwise to 3 x 5, then its top-left 2 x 1 kept, then turned back.
   WriteBytes(dir / "photo.png", PngWithExif(builder, OrientationTiff(6)));
   const FullPicture cropped = ConvertedPng(dir, "photo.png", {"--crop", "0,0,2,1", "--rotate", "270"});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <webp/encode.h>
 
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "gif_builder.h"
 #include "picture_files.h"
 #include "png_builder.h"
 #include "run_convert.h"
@@ -308,6 +311,76 @@ TEST(ConvertMessages, ControlCharactersBeyondAscii) {
     const RunResult run = RunConvert(dir.path(), {"--to", "rgb565", "-o", "out.raw", c.name});
     EXPECT_EQ(run.out, c.printed + " -> out.raw\n");
   }
+}
+
+// Sources that are larger than their pictures need, made by extending small files to
+// gigabytes without writing them (sparse files): read as far as their pictures need, or
+// refused from their first bytes, with far less memory than their size (ulimit -v).
+TEST(ConvertSources, ReadNoMoreOfAFileThanItsPictureNeeds) {
+#ifdef KELVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space";
+#else
+  constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+  TempDir dir;
+  Bytes rgba;
+  for (const Rgb& p : kPicture.pixels) rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
+  std::uint8_t* encoded = nullptr;
+  const std::size_t encoded_size = WebPEncodeLosslessRGBA(rgba.data(), kPicture.width, kPicture.height,
+                                                          kPicture.width * 4, &encoded);
+  const Bytes webp(encoded, encoded + encoded_size);
+  WebPFree(encoded);
+  ASSERT_FALSE(webp.empty());
+  GifFile gif;
+  gif.width = 3;
+  gif.height = 2;
+  gif.frames = {GifFrame{0, 0, 3, 2, false, {}, {0, 1, 2, 3, 2, 1}}};
+  Bytes webp_claiming = webp;  // its RIFF header declaring 4 GiB
+  webp_claiming[4] = webp_claiming[5] = webp_claiming[6] = webp_claiming[7] = 0xFF;
+  // 16 x 16 l8 pixels, plain and RLE-compressed, the compressed size declared 3 GiB.
+  const Bytes bin = {0x19, 0x06, 0, 0, 16, 0, 16, 0, 16, 0, 0, 0};
+  const Bytes rle_bin = {0x19, 0x06, 0x08, 0, 16, 0, 16, 0, 16, 0, 0, 0, 1, 0, 0, 0, 0xE8, 0xFF, 0xFF, 0xBF, 0, 1, 0, 0};
+
+  struct Case {
+    const char* what;
+    Bytes start;           // the file's first bytes, then zeros
+    std::uint64_t size;    // the file's size
+    std::vector<std::string> from;
+    std::string message;   // empty: converted as the file of the first bytes alone is
+  };
+  const std::vector<Case> cases = {
+      {"WebP followed by 3 GiB of zeros", webp, 3 * kGiB, {}, ""},
+      {"GIF followed by 3 GiB of zeros", EncodeGif(gif), 3 * kGiB, {}, ""},
+      {"WebP declaring 4 GiB", webp_claiming, 4 * kGiB + 8, {},
+       "its WebP data of 4294967303 bytes is more than the 536870912 bytes read of a WebP file"},
+      {"LVGL image followed by 3 GiB of zeros", bin, 3 * kGiB, {"--from", "lvgl-bin"},
+       "data of 3221225460 bytes where the header declares 256 bytes"},
+      {"LVGL image declaring 3 GiB of RLE data", rle_bin, 24 + 0xBFFFFFE8u, {"--from", "lvgl-bin"},
+       "3221225448 bytes of rle data are more than the 256 bytes declared take compressed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "small", c.start);
+    WriteBytes(dir / "large", c.start);
+    ASSERT_EQ(::truncate((dir / "large").c_str(), off_t(c.size)), 0);
+    std::vector<std::string> args = {"-q", "-j", "1", "--force", "--to", "png"};
+    args.insert(args.end(), c.from.begin(), c.from.end());
+    auto with = [&](const std::string& source, const std::string& out) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), {"-o", out, source});
+      return all;
+    };
+    const RunResult run = RunConvert(dir.path(), with("large", "large.png"), {.max_address_space = 512 << 20});
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      ASSERT_EQ(RunConvert(dir.path(), with("small", "small.png")).status, 0);
+      EXPECT_EQ(ReadBytes(dir / "large.png"), ReadBytes(dir / "small.png"));
+    } else {
+      EXPECT_NE(run.status, 0);
+      EXPECT_NE(run.err.find("large: " + c.message), std::string::npos) << run.err;
+    }
+    std::remove((dir / "large").c_str());
+  }
+#endif
 }
 
 }  // namespace

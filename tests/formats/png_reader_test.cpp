@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "picture_format_error.h"
 #include "png_builder.h"
+#include "png_chunk_order.h"
 #include "png_reader.h"
 #include "png_whole_stream.h"
 #include "refusals.h"
@@ -476,6 +477,106 @@ TEST(PngReader, FilesLeftToTheLibraryDecodeAsBefore) {
   // What today's decoding says of the stream's length and checksum.
   EXPECT_EQ(MessageOf([&] { DecodePng(files[1].second, "b.png", 0); }),
             "Cannot read b.png: not a valid PNG file: IDAT stream too short");
+}
+
+// png with a PLTE chunk of these entries put before its IEND chunk (after IDAT) or, with
+// before_idat, after its first PLTE chunk.
+Bytes WithSecondPalette(Bytes png, const Bytes& entries, bool before_idat) {
+  Bytes chunk;
+  PngBuilder::Chunk(chunk, "PLTE", entries);
+  const std::string idat = "IDAT";
+  const auto at = before_idat ? std::search(png.begin(), png.end(), idat.begin(), idat.end()) - 4 : png.end() - 12;
+  png.insert(at, chunk.begin(), chunk.end());
+  return png;
+}
+
+// PLTE must come before the image data, and once: a palette read after the rows would
+// colour them one way when they are decoded whole and another a row at a time.
+TEST(PngReader, RefusesAPaletteAfterTheDataOrTwice) {
+  PngBuilder indexed;  // one red pixel
+  indexed.colour_type = 3;
+  indexed.palette = {255, 0, 0};
+  indexed.samples = {0};
+  PngBuilder rgb;  // a suggested palette is allowed before the data
+  rgb.samples = {1, 2, 3};
+  const Bytes black = {0, 0, 0};
+  const std::string after = "Cannot read b.png: not a valid PNG file: a PLTE chunk after the image data";
+  const std::string twice = "Cannot read b.png: not a valid PNG file: more than one PLTE chunk";
+  const std::vector<test::Refusal> rows = {
+      {"a second palette after the data", WithSecondPalette(indexed.Build(), black, false), after},
+      {"a second palette before the data", WithSecondPalette(indexed.Build(), black, true), twice},
+      {"an RGB picture's only palette after the data", WithSecondPalette(rgb.Build(), black, false), after},
+      {"an RGB picture's second palette", WithSecondPalette(WithSecondPalette(rgb.Build(), black, true), black, true),
+       twice},
+  };
+  for (const PngDecoding decoding : {PngDecoding::Fastest, PngDecoding::RowByRow}) {
+    test::ExpectRefusals(rows, [&](const Bytes& b) { DecodePng(b, "b.png", 0, decoding); });
+  }
+  test::TempDir dir;
+  for (const test::Refusal& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::WriteBytes(dir / "b.png", r.bytes);
+    const std::string fast = RowsOf(dir / "b.png", PngDecoding::Fastest);
+    const std::string reason = r.message.substr(r.message.find(':'));
+    EXPECT_TRUE(fast.starts_with("Cannot read " + (dir / "b.png") + reason)) << fast;
+    EXPECT_EQ(fast, RowsOf(dir / "b.png", PngDecoding::RowByRow));
+  }
+  EXPECT_EQ(DecodePng(WithSecondPalette(rgb.Build(), black, true), "b.png", 0).pixels, std::vector<TColor>{0x030201});
+  // The row reader's decoder reads a few bytes at a time: a chunk's header may come in
+  // pieces.
+  for (const test::Refusal& r : rows) {
+    SCOPED_TRACE(r.what);
+    PngChunkOrder whole, piecemeal;
+    whole.Take(r.bytes);
+    for (const std::uint8_t byte : r.bytes) piecemeal.Take({&byte, 1});
+    ASSERT_NE(whole.fault(), nullptr);
+    EXPECT_TRUE(r.message.ends_with(whole.fault()));
+    EXPECT_STREQ(whole.fault(), piecemeal.fault());
+  }
+}
+
+// png with a chunk put before its first IDAT chunk or, with after_idat, before IEND.
+Bytes WithChunk(Bytes png, const std::string& type, const Bytes& data, bool after_idat) {
+  Bytes chunk;
+  PngBuilder::Chunk(chunk, type, data);
+  const std::string idat = "IDAT";
+  const auto at = after_idat ? png.end() - 12 : std::search(png.begin(), png.end(), idat.begin(), idat.end()) - 4;
+  png.insert(at, chunk.begin(), chunk.end());
+  return png;
+}
+
+// An empty eXIf chunk holds no EXIF data: the file reads as one without it, whole or as
+// rows, both ways; a damaged one still fails on its checksum. The row reader reads its
+// file 64 KiB at a time, so a chunk's 12 bytes may be split between two reads.
+TEST(PngReader, AnEmptyExifChunkIsNone) {
+  const Bytes good = Gradient(16, 16);
+  const std::vector<TColor> pixels = DecodePng(good, "t.png", 0).pixels;
+  Bytes large_text(65536 - 33 - 12 - 5, 'x');  // the eXIf chunk after it from byte 65531
+  large_text[3] = 0;
+  struct Case {
+    const char* what;
+    Bytes png;
+  };
+  const std::vector<Case> cases = {
+      {"before the data", WithChunk(good, "eXIf", {}, false)},
+      {"after the data", WithChunk(good, "eXIf", {}, true)},
+      {"split between two reads", WithChunk(WithChunk(good, "tEXt", large_text, false), "eXIf", {}, false)},
+      {"with an EXIF chunk elsewhere", WithChunk(WithChunk(good, "eXIf", {}, false), "eXIf",
+                                                 {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, false)},
+  };
+  test::TempDir dir;
+  test::WriteBytes(dir / "g.png", good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(dir / "t.png", c.png);
+    for (const PngDecoding decoding : {PngDecoding::Fastest, PngDecoding::RowByRow}) {
+      EXPECT_EQ(MessageOf([&] { EXPECT_EQ(DecodePng(c.png, "t.png", 0, decoding).pixels, pixels); }), "");
+      const std::string rows = RowsOf(dir / "t.png", decoding);
+      EXPECT_TRUE(rows == RowsOf(dir / "g.png", decoding)) << rows.substr(0, rows.find('\0'));
+    }
+  }
+  EXPECT_EQ(MessageOf([&] { DecodePng(WithBadChecksum(cases[0].png, "eXIf"), "t.png", 0); }),
+            "Cannot read t.png: not a valid PNG file: invalid chunk checksum");
 }
 
 // The refusals above, through the row reader: the same message both ways.

@@ -241,6 +241,38 @@ TEST(CameraOrientation, Table) {
   }
 }
 
+// A value is in the entry itself when its count of its type's bytes fits in 4, else the
+// entry holds its offset; the orientation counts only as one SHORT. The entries' first
+// two value bytes hold 6 here, which a reader that ignores the count would take.
+TEST(CameraOrientation, ValuesByTheirTypeAndCount) {
+  struct Tagged {
+    const char* what;
+    Entry entry;
+    CameraOrientation expected;
+  };
+  const std::vector<Tagged> cases = {
+      {"one SHORT", {kOrientation, 3, 1, 6}, CameraOrientation::Rotate90},
+      {"two SHORTs, in the entry", {kOrientation, 3, 2, 6}, CameraOrientation::Normal},
+      {"three SHORTs, the entry an offset", {kOrientation, 3, 3, 6}, CameraOrientation::Normal},
+      {"sixty-four SHORTs", {kOrientation, 3, 64, 6}, CameraOrientation::Normal},
+      {"one BYTE", {kOrientation, 1, 1, 6}, CameraOrientation::Normal},
+      {"one SSHORT", {kOrientation, 8, 1, 6}, CameraOrientation::Normal},
+      {"one LONG", {kOrientation, 4, 1, 6}, CameraOrientation::Normal},
+      {"an unknown type", {kOrientation, 13, 1, 6}, CameraOrientation::Normal},
+  };
+  for (const Tagged& c : cases) {
+    for (const bool little : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (little ? ", II" : ", MM"));
+      // SHORTs after the directory, where an offset of 6 would lead in either order.
+      Bytes tiff = Tiff(little, {{0x0100, 3, 1, 640}, c.entry});
+      for (int i = 0; i < 64; ++i) Put16(tiff, 6, little);
+      EXPECT_EQ(Read(Png(tiff)), c.expected);
+      EXPECT_EQ(Read(Webp(tiff)), c.expected);
+      EXPECT_EQ(Read(Jpeg(tiff)), c.expected);
+    }
+  }
+}
+
 // Each prefix of a file reads as Normal until the whole EXIF block is there.
 TEST(CameraOrientation, CutShortAnywhere) {
   const Bytes tiff = OrientationTiff(false, 3);

@@ -138,6 +138,9 @@ TEST(BinFile, RefusesBrokenAndHostileFiles) {
        "2 bytes of rle data cannot give the 16777216 bytes declared"},
       {"more than LZ4 can give", Join({Header(0x19, 0x0E, 0x08, 4096, 4096, 4096), Compressed(2, 2, 4096 * 4096), {0, 0}}),
        "2 bytes of lz4 data cannot give the 16777216 bytes declared"},
+      // 8 bytes take at most 9 compressed (a literal packet), and any method less than 73.
+      {"more than any compression takes", Join({compressed, Compressed(1, 73, 8), {0x88}, Bytes(72, 0x11)}),
+       "73 bytes of rle data are more than the 8 bytes declared take compressed"},
       {"RLE giving less", Join({compressed, Compressed(1, 3, 8), {2, 0x11, 0x22}}),
        "RLE data gives 4 bytes where 8 are declared"},
       {"RLE giving more", Join({compressed, Compressed(1, 3, 8), {9, 0x11, 0x22}}),

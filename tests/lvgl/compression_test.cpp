@@ -2,10 +2,13 @@
 // decoders' refusals and the bound on what compressed bytes can give.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "compression.h"
+#include "lvgl_fixtures.h"
+#include "packing.h"
 #include "test_support.h"
 
 namespace kelvane::lvgl {
@@ -48,6 +51,11 @@ TEST(Rle, PacketsAsLvglsConverterWritesThem) {
       {"runs stop at 127", Repeat(300, 0), 1, {127, 0, 127, 0, 46, 0}},
       {"two-byte blocks, the last padded", {1, 2, 1, 2, 9}, 2, {0x83, 1, 2, 1, 2, 9, 0}},
       {"four-byte blocks", Join({Repeat(16 * 4, 0x55)}), 4, {16, 0x55, 0x55, 0x55, 0x55}},
+      // A padded last block never ends a run packet, LVGL's decoder would leave it out;
+      // zeros pad it, so runs of zeros reach into it.
+      {"a run into the padding leaves it a literal", Join({Repeat(40, 7), Repeat(33, 0)}), 2,
+       {20, 7, 7, 16, 0, 0, 0x81, 0, 0}},
+      {"a run shorter without it stays literal", Repeat(31, 0), 2, Join({{0x90}, Repeat(32, 0)})},
       // LVGL's converter would count 130 here and write 0x82: the packet stops at 127.
       {"literals stop at 127", Join({distinct, Repeat(10, 200)}), 1,
        Join({{0xFF}, distinct, Repeat(7, 200), {0x83}, Repeat(3, 200)})},
@@ -67,6 +75,81 @@ TEST(Rle, RoundTripsForEveryBlockSize) {
       const Bytes packed = CompressRle(data, block);
       EXPECT_EQ(DecompressRle(packed, block, size), data);
       EXPECT_LE(size, MostDecompressedBytes(Compression::rle, packed.size(), block));
+    }
+  }
+}
+
+// LVGL 9.4's lv_rle_decompress, as it reads: packets fill an output of exactly size
+// bytes; one that would run past the end by a block at most ends the decoding as a
+// success, a literal packet giving the bytes that fit, a run packet all its blocks but
+// the last, which it leaves as the buffer held them. Any other overrun, or a packet cut
+// short, gives 0. Returns what it returns; out is filled with fill first, so that bytes
+// it never writes show.
+std::size_t LvglDecompress(const Bytes& in, std::size_t block, Bytes& out, std::size_t size, std::uint8_t fill) {
+  out.assign(size, fill);
+  std::size_t read = 0;
+  std::size_t written = 0;
+  while (read < in.size()) {
+    const std::size_t control = in[read++];
+    const std::size_t count = control & 0x7F;
+    if (control & 0x80) {
+      const std::size_t bytes = count * block;
+      if (read + bytes > in.size()) return 0;
+      if (written + bytes > size) {
+        if (written + bytes > size + block) return 0;
+        std::memcpy(out.data() + written, in.data() + read, size - written);
+        return size;
+      }
+      std::memcpy(out.data() + written, in.data() + read, bytes);
+      read += bytes;
+      written += bytes;
+    } else {
+      if (read + block > in.size()) return 0;
+      const bool past_end = written + count * block > size;
+      if (past_end && written + count * block > size + block) return 0;
+      for (std::size_t i = 0; i < (past_end ? count - 1 : count); ++i, written += block) {
+        std::memcpy(out.data() + written, in.data() + read, block);
+      }
+      if (past_end) return size;
+      read += block;
+    }
+  }
+  return written;
+}
+
+// An icon: a small mark in the top-left corner, the rest transparent, so that the data
+// of every format ends in a long run.
+RgbaPicture Icon(int width, int height) {
+  RgbaPicture picture = test::Gradient(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (x >= (width + 3) / 4 || y >= (height + 3) / 4) picture.pixels[std::size_t(y * width + x)] = Rgba8{0, 0, 0, 0};
+    }
+  }
+  return picture;
+}
+
+TEST(Rle, LvglsDecoderRestoresEveryByte) {
+  struct Size {
+    int width, height;
+  };
+  // Odd sizes leave rgb565a8's data half a block short of whole blocks.
+  const std::vector<Size> sizes = {{25, 25}, {15, 15}, {45, 45}, {35, 1}, {41, 1}, {1, 1}, {3, 67}, {16, 8}, {64, 64}};
+  for (const ColorFormatInfo& info : AllColorFormats()) {
+    for (const Size size : sizes) {
+      for (const bool icon : {true, false}) {
+        SCOPED_TRACE(std::string(info.name) + ", " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                     (icon ? ", icon" : ", gradient"));
+        const RgbaPicture picture = icon ? Icon(size.width, size.height) : test::Gradient(size.width, size.height);
+        const Image image = PackImage(picture, {info.format, {0, 0, 0, 255}, false});
+        const Bytes packed = CompressRle(image.data, RleBlockSize(info.format));
+        for (const std::uint8_t fill : {0x00, 0xFF}) {
+          Bytes out;
+          ASSERT_EQ(LvglDecompress(packed, std::size_t(RleBlockSize(info.format)), out, image.data.size(), fill),
+                    image.data.size());
+          ASSERT_EQ(out, image.data);
+        }
+      }
     }
   }
 }

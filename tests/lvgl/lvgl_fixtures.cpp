@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 
 namespace kelvane::test {
@@ -30,10 +32,13 @@ RgbaPicture ReadPngRgba(const std::string& path) {
 
 RgbaPicture Gradient(int width, int height) {
   RgbaPicture picture{width, height, {}};
+  // A single row or column: no division by zero.
+  const int last_x = std::max(width - 1, 1);
+  const int last_y = std::max(height - 1, 1);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      picture.pixels.push_back(Rgba8{std::uint8_t(x * 255 / (width - 1)), std::uint8_t(y * 255 / (height - 1)),
-                                     std::uint8_t((x * 7 + y * 13) & 0xFF), std::uint8_t((x + y) * 255 / (width + height - 2))});
+      picture.pixels.push_back(Rgba8{std::uint8_t(x * 255 / last_x), std::uint8_t(y * 255 / last_y),
+                                     std::uint8_t((x * 7 + y * 13) & 0xFF), std::uint8_t((x + y) * 255 / (last_x + last_y))});
     }
   }
   return picture;
