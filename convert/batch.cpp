@@ -39,10 +39,6 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
   }
 }
 
-bool LvglBinOutputs(const std::vector<Job>& jobs) {
-  return !jobs.empty() && jobs.front().conversion.to->id == FormatId::LvglBin;
-}
-
 // Prints each job's outcome as the command line reports it, with a progress line on a
 // terminal.
 class Printer final : public BatchObserver {
@@ -95,7 +91,7 @@ class Printer final : public BatchObserver {
 void RunInTurn(const std::vector<Job>& jobs, const BatchSettings& settings, BatchObserver& observer) {
   MemoryBudget budget(settings.memory);
   ConvertBuffers buffers;
-  WholeFileWriter writer(0, settings.force, LvglBinOutputs(jobs));
+  WholeFileWriter writer(0, settings.force);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     observer.Next(i);
     const Outcome outcome =
@@ -125,7 +121,7 @@ class Workers {
  private:
   void Work(int worker) {
     ConvertBuffers buffers;
-    WholeFileWriter writer(worker, settings_.force, LvglBinOutputs(jobs_));
+    WholeFileWriter writer(worker, settings_.force);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
       Outcome outcome = observer_.Stopped() ? Outcome{Outcome::Kind::NotRun, "not converted: stopped"}
                                             : kelvane::Run(jobs_[i], budget_, buffers, writer);
