@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "errors.h"
@@ -174,6 +175,8 @@ std::string FailureMessage(const std::string& source) {
     // after that name. A write's failure names its target, never the source: an output
     // that would be its own input is not written.
     return e.file() == source ? e.reason() : e.what();
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
   } catch (const std::exception& e) {
     return e.what();
   }

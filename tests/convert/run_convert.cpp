@@ -76,6 +76,10 @@ RunResult RunConvert(const std::string& cwd, const std::vector<std::string>& arg
       const rlimit limit{limits.max_file_bytes, limits.max_file_bytes};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (limits.max_address_bytes > 0) {
+      const rlimit limit{limits.max_address_bytes, limits.max_address_bytes};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     ::signal(SIGXFSZ, limits.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
