@@ -935,10 +935,10 @@ TEST(ConvertMemory, OutOfMemoryIsSaidByTheFilesName) {
   WriteBytes(dir / "pic.bmp", kBmp);
   const std::uint64_t limit = std::uint64_t(64) << 20;
   // The limit leaves room for the run itself: the same picture streams into a raw file.
-  const RunResult raw = RunConvert(dir.path(), {"-q", "--to", "rgb565", "big.png"}, {.max_address_bytes = limit});
+  const RunResult raw = RunConvert(dir.path(), {"-q", "--to", "rgb565", "big.png"}, {.max_address_space = limit});
   ASSERT_EQ(raw.status, 0) << raw.err;
   const RunResult run = RunConvert(dir.path(), {"-j", "1", "--to", "lvgl-bin", "big.png", "pic.bmp"},
-                                   {.max_address_bytes = limit});
+                                   {.max_address_space = limit});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kelvane-convert: big.png: Out of memory\n");
   EXPECT_EQ(run.out, "pic.bmp -> pic.bin\n");

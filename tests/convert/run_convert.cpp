@@ -76,8 +76,8 @@ RunResult RunConvert(const std::string& cwd, const std::vector<std::string>& arg
       const rlimit limit{limits.max_file_bytes, limits.max_file_bytes};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (limits.max_address_bytes > 0) {
-      const rlimit limit{limits.max_address_bytes, limits.max_address_bytes};
+    if (limits.max_address_space > 0) {
+      const rlimit limit{limits.max_address_space, limits.max_address_space};
       ::setrlimit(RLIMIT_AS, &limit);
     }
     ::signal(SIGXFSZ, limits.ignore_file_size_signal ? SIG_IGN : SIG_DFL);

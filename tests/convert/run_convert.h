@@ -17,8 +17,8 @@ struct RunResult {
 
 struct RunLimits {
   std::uint64_t max_file_bytes = 0;  // RLIMIT_FSIZE for the child; 0 for none
+  std::uint64_t max_address_space = 0;  // RLIMIT_AS for the child (ulimit -v); 0 for none
   bool ignore_file_size_signal = false;  // a write past the limit then fails instead of killing
-  std::uint64_t max_address_bytes = 0;  // RLIMIT_AS for the child; 0 for none
   int timeout_seconds = 60;  // then the run is killed, so that a hanging run fails its test alone
   // When set, the run is sent this signal once it has printed kill_after_lines lines on
   // standard output, after another kill_delay_us microseconds.
