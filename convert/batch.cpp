@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "errors.h"
@@ -37,10 +38,6 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
   } catch (const std::exception&) {
     return {Outcome::Kind::Failed, FailureMessage(job.source)};
   }
-}
-
-bool LvglBinOutputs(const std::vector<Job>& jobs) {
-  return !jobs.empty() && jobs.front().conversion.to->id == FormatId::LvglBin;
 }
 
 // Prints each job's outcome as the command line reports it, with a progress line on a
@@ -95,7 +92,7 @@ class Printer final : public BatchObserver {
 void RunInTurn(const std::vector<Job>& jobs, const BatchSettings& settings, BatchObserver& observer) {
   MemoryBudget budget(settings.memory);
   ConvertBuffers buffers;
-  WholeFileWriter writer(0, settings.force, LvglBinOutputs(jobs));
+  WholeFileWriter writer(0, settings.force);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     observer.Next(i);
     const Outcome outcome =
@@ -125,7 +122,7 @@ class Workers {
  private:
   void Work(int worker) {
     ConvertBuffers buffers;
-    WholeFileWriter writer(worker, settings_.force, LvglBinOutputs(jobs_));
+    WholeFileWriter writer(worker, settings_.force);
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
       Outcome outcome = observer_.Stopped() ? Outcome{Outcome::Kind::NotRun, "not converted: stopped"}
                                             : kelvane::Run(jobs_[i], budget_, buffers, writer);
@@ -178,6 +175,8 @@ std::string FailureMessage(const std::string& source) {
     // after that name. A write's failure names its target, never the source: an output
     // that would be its own input is not written.
     return e.file() == source ? e.reason() : e.what();
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
   } catch (const std::exception& e) {
     return e.what();
   }

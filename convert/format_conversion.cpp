@@ -128,6 +128,9 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
   const Conversion& conversion = job.conversion;
   const FileFormat& target = *conversion.to;
   const FileFormat& source = SourceFormatOf(conversion, opened);
+  // An ANI file is read by its name, as the window's LoadANI reads it, whose refusal of a
+  // FIFO or a device would say only "File access denied".
+  if (source.id == FormatId::Ani && opened.error() == 0 && !opened.regular()) throw Error("it is not a regular file");
   const FormatSettings& settings = conversion.settings;
   // Between the window's formats a picture goes as the window's batch takes it: read as
   // its load puts it into the store, and written from what the store keeps. An ANI

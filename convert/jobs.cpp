@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -127,6 +128,19 @@ std::vector<FolderEntry> ListFolder(const std::string& dir, const Conversion& co
   return entries;
 }
 
+// The file that target names, for telling two outputs apart: the real path of its folder
+// joined with its name, so that "x.raw" and "./x.raw", "a/../a/x.raw" or a folder reached
+// through a link are one file. A folder that does not exist yet (an --output-dir made
+// once the jobs are collected) leaves the name as given.
+std::string OutputAsFile(const std::string& target) {
+  const std::string dir = ExtractFileDir(target);
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return target;
+  std::string file = JoinPath(real, ExtractFileName(target));
+  std::free(real);
+  return file;
+}
+
 }  // namespace
 
 std::vector<Job> CollectJobs(const Options& options) {
@@ -168,7 +182,8 @@ std::vector<Job> CollectJobs(const Options& options) {
   // (a/p.bmp and b/p.bmp into one --output-dir) the second would silently replace the
   // first's output, so it fails instead. An output that is another job's source fails
   // too: writing it would replace a file that this run reads (photo.ani -> photo.bmp
-  // beside photo.bmp), before or after it is read. Here by their names; as the same file
+  // beside photo.bmp), before or after it is read. Outputs are compared as files
+  // (OutputAsFile), sources here by their names; as the same file
   // under other names when the job runs, with the output looked up once for these rules
   // and its writer (CheckOutputFile).
   for (Job& job : jobs) {
@@ -179,7 +194,7 @@ std::vector<Job> CollectJobs(const Options& options) {
   for (const Job& job : jobs) {
     if (job.failure.empty() && job.notice.empty()) source_names.insert(job.source);
   }
-  std::map<std::string_view, std::string_view> source_of_target;
+  std::map<std::string, std::string_view> source_of_output;
   for (Job& job : jobs) {
     if (!job.failure.empty() || !job.notice.empty() || job.target == kStandardOutput) continue;
     job.own_output = job.source == job.target;
@@ -188,7 +203,7 @@ std::vector<Job> CollectJobs(const Options& options) {
       job.failure = "its output " + QuoteName(job.target) + " is a source of this run too; not written";
       continue;
     }
-    const auto [first, added] = source_of_target.emplace(job.target, job.source);
+    const auto [first, added] = source_of_output.emplace(OutputAsFile(job.target), job.source);
     if (!added) {
       job.failure = "its output " + QuoteName(job.target) + " is the output of " + QuoteName(first->second) + " too";
     }

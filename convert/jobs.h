@@ -51,8 +51,9 @@ bool HidesStandardHeader(const std::string& target);
 
 // Expands the inputs into jobs. A folder that cannot be listed becomes one job carrying
 // its failure. Throws UsageError when -o is given a folder. The rules of outputs that
-// need no look-up are applied here: an output named as its source is skipped, one named
-// as another source or as another job's output fails.
+// need no look-up of the files themselves are applied here: an output named as its
+// source is skipped, one named as another source fails, and so does one that is another
+// job's output, also where the two name one folder otherwise ("./x.raw", a link).
 std::vector<Job> CollectJobs(const Options& options);
 
 }  // namespace kelvane

@@ -190,8 +190,49 @@ bool GeometryOption(std::span<const char* const> args, std::size_t& i, std::stri
   return true;
 }
 
+bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// True when text is made as a C attribute is, PROGMEM or __attribute__((aligned(4))):
+// names, and in parentheses (as deep as need be) names, numbers, strings without
+// escapes and commas, with spaces between. Nothing else can comment out or continue the
+// rest of the line, start a directive, or make the declaration declare something else.
+bool IsCAttribute(std::string_view text) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == ' ') {
+      ++i;
+    } else if (c == '(') {
+      ++depth;
+      ++i;
+    } else if (c == ')') {
+      if (depth == 0) return false;
+      --depth;
+      ++i;
+    } else if (IsNameStart(c)) {
+      while (i < text.size() && IsNameChar(text[i])) ++i;
+    } else if (depth == 0) {
+      return false;  // a number, a string or a comma is an attribute's argument only
+    } else if (c == ',') {
+      ++i;
+    } else if (IsDigit(c)) {
+      while (i < text.size() && (IsNameChar(text[i]) || text[i] == '.')) ++i;  // 4, 0x10, 1.5
+    } else if (c == '"') {
+      const std::size_t end = text.find('"', i + 1);
+      if (end == std::string_view::npos || text.substr(i, end - i).find('\\') != std::string_view::npos) return false;
+      i = end + 1;
+    } else {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
 // The text --c-attribute puts before a C array's name: anything that cannot end the
-// declaration, open or close a block, or start another line.
+// declaration, open or close a block, or start another line, and that is made as an
+// attribute is.
 std::string CAttributeNamed(const std::string& text) {
   const bool bad = text.empty() || std::any_of(text.begin(), text.end(), [](char c) {
     return c == ';' || c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
@@ -199,6 +240,10 @@ std::string CAttributeNamed(const std::string& text) {
   if (bad) {
     throw UsageError("--c-attribute takes the text to put before the array's name, without ';', '{', '}' or a "
                      "line break, not '" + text + "'");
+  }
+  if (!IsCAttribute(text)) {
+    throw UsageError("--c-attribute takes names and, in parentheses, numbers, strings and commas, as PROGMEM or "
+                     "__attribute__((aligned(4))) are made of, not '" + text + "'");
   }
   return text;
 }

@@ -263,7 +263,7 @@ std::string LinkText(const std::string& path) {
 // regular file that the link at target leads to. Fails as a writer opening target in
 // place would when the file may not be written, and, unless force, when it is a file
 // that an output must not replace.
-std::string FileToReplace(const std::string& target, const OutputLookup& lookup, bool force, bool lvgl_bin) {
+std::string FileToReplace(const std::string& target, const OutputLookup& lookup, bool force) {
   if (!lookup.exists) return target;
   std::string file = target;
   if (lookup.link) {
@@ -289,7 +289,7 @@ std::string FileToReplace(const std::string& target, const OutputLookup& lookup,
   // opening it in place would be refused, so refuse it here the same way.
   if (::access(file.c_str(), W_OK) != 0) ThrowCannotWrite(target, errno);
   if (!force) {
-    const std::string kind = KeptFileKind(file, lvgl_bin);
+    const std::string kind = KeptFileKind(target);
     if (!kind.empty()) {
       const std::string link = file != target ? ", a link to " + QuoteName(LinkText(target)) + "," : "";
       throw Error("its output " + QuoteName(target) + link + " is " + kind + "; not replaced (--force replaces it)");
@@ -449,7 +449,7 @@ const std::string& WholeFileWriter::StagingIn(const std::string& parent, const s
 
 void WholeFileWriter::Write(const std::string& target, const std::function<void(const std::string&)>& save) {
   const bool to_stdout = target == kStandardOutput;
-  const std::string file_path = to_stdout ? target : FileToReplace(target, LookUpOutput(target), force_, lvgl_bin_);
+  const std::string file_path = to_stdout ? target : FileToReplace(target, LookUpOutput(target), force_);
   // The file is created here rather than by the writer, to learn why it cannot be: the
   // writers' own messages do not say. The writer then writes into the empty file; on
   // ext4 that costs nothing extra, unlike truncating a file that holds data, whose
@@ -474,7 +474,7 @@ void WholeFileWriter::Write(const std::string& target, std::span<const std::uint
     if (const int err = WriteToStandardOutput(bytes)) ThrowCannotWrite(target, err);
     return;
   }
-  const std::string file_path = FileToReplace(target, LookUpOutput(target), force_, lvgl_bin_);
+  const std::string file_path = FileToReplace(target, LookUpOutput(target), force_);
   StagedFile file(JoinPath(StagingFor(file_path, target), ExtractFileName(file_path)), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());
   const Transfer written = WriteAll(file.fd(), bytes);
@@ -493,7 +493,7 @@ void WholeFileWriter::Stream(const std::string& target, const OutputLookup& look
                              const std::function<void(OutputFile&)>& stream) {
   const bool to_stdout = target == kStandardOutput;
   if (!to_stdout && !lookup.exists && StreamNew(target, stream)) return;
-  const std::string file_path = to_stdout ? target : FileToReplace(target, lookup, force_, lvgl_bin_);
+  const std::string file_path = to_stdout ? target : FileToReplace(target, lookup, force_);
   const std::string name = to_stdout ? std::string("stdout") : ExtractFileName(file_path);
   StagedFile file(JoinPath(StagingFor(file_path, target), name), worker_);
   if (file.fd() < 0) ThrowCannotWrite(target, file.error());

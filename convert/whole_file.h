@@ -68,10 +68,7 @@ class WholeFileWriter {
  public:
   // worker: which of the workers that InstallInterruptCleanup was told of writes
   // through this writer; no two live writers share one. force: --force.
-  // lvgl_bin: the outputs are LVGL binary images, which replace no other ".bin" file
-  // without force (see KeptFileKind).
-  explicit WholeFileWriter(int worker = 0, bool force = false, bool lvgl_bin = false)
-      : worker_(worker), force_(force), lvgl_bin_(lvgl_bin) {}
+  explicit WholeFileWriter(int worker = 0, bool force = false) : worker_(worker), force_(force) {}
   ~WholeFileWriter();  // removes the private folder
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
@@ -117,7 +114,6 @@ class WholeFileWriter {
 
   int worker_ = 0;
   bool force_ = false;
-  bool lvgl_bin_ = false;
   std::string staging_parent_;  // the folder that staging_ is in
   std::string staging_;         // empty while there is none
   int staging_lock_ = -1;       // staging_ opened and locked while it exists

@@ -51,9 +51,18 @@ std::vector<std::uint8_t> BinFile(const Image& image, Compression compression) {
   return out;
 }
 
-bool IsBinFileHeader(std::span<const std::uint8_t> head) {
-  return head.size() >= kHeaderBytes && head[0] == kHeaderMagic && ColorFormatOfCode(head[1]).has_value() &&
-         (Get16(head, 2) & ~std::uint32_t(kFlagCompressed)) == 0 && Get16(head, 4) != 0 && Get16(head, 6) != 0;
+bool IsBinFile(std::span<const std::uint8_t> head, std::uint64_t size) {
+  if (head.size() < kHeaderBytes || head[0] != kHeaderMagic) return false;
+  const auto format = ColorFormatOfCode(head[1]);
+  const std::uint32_t flags = Get16(head, 2);
+  if (!format || (flags & ~std::uint32_t(kFlagCompressed)) != 0 || Get16(head, 4) == 0 || Get16(head, 6) == 0) {
+    return false;
+  }
+  if (!(flags & kFlagCompressed)) return size == kHeaderBytes + std::uint64_t(DataBytes(*format, Get16(head, 6), Get16(head, 8)));
+  // The compressed-data header: method, compressed size, decompressed size.
+  constexpr std::size_t kCompressedHeaderBytes = 12;
+  if (head.size() < kHeaderBytes + kCompressedHeaderBytes) return false;
+  return size == kHeaderBytes + kCompressedHeaderBytes + std::uint64_t(Get32(head, kHeaderBytes + 4));
 }
 
 namespace {

@@ -51,9 +51,11 @@ void CheckBinFileHeaders(std::span<const std::uint8_t> head, std::uint64_t file_
 // ignored). image is sound (PackImage or ReadBinFile made it).
 RgbaPicture UnpackImage(const Image& image);
 
-// True when head, a file's first bytes, begins with a header such as BinFile writes: the
-// magic, a colour format read here, no flags but kFlagCompressed, a width and a height.
-bool IsBinFileHeader(std::span<const std::uint8_t> head);
+// True when head, a file's first bytes, begins with a header such as BinFile writes (the
+// magic, a colour format read here, no flags but kFlagCompressed, a width and a height)
+// and size, the file's size, is what that header and, for compressed data, the
+// compressed-data header after it declare.
+bool IsBinFile(std::span<const std::uint8_t> head, std::uint64_t size);
 
 // UnpackImage(ReadBinFile(bytes)).
 RgbaPicture DecodeBinFile(std::span<const std::uint8_t> bytes);

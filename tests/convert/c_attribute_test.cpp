@@ -1,6 +1,7 @@
 // --c-attribute: the text stands between the array's type and its name, the header still
-// compiles and holds the same words, and a text that could end the declaration or start
-// another line is refused before any file is touched.
+// compiles and holds the same words, and a text that is not made as an attribute is (one
+// that could end the declaration, start another line, comment out or change the rest) is
+// refused before any file is touched.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ TEST(ConvertCAttribute, StandsBeforeTheArrayName) {
       "PROGMEM",
       "__attribute__((aligned(4)))",
       "__attribute__((section(\".rodata.lcd\"), aligned(2)))",
+      "__attribute__((aligned(0x10), used)) PROGMEM",
   };
   TempDir dir;
   WriteBytes(dir / "pic.bmp", Bmp24(Gradient(7, 3)));
@@ -50,6 +52,8 @@ TEST(ConvertCAttribute, StandsBeforeTheArrayName) {
 TEST(ConvertCAttribute, UsageErrors) {
   const std::string refused = "--c-attribute takes the text to put before the array's name, without ';', '{', '}' "
                               "or a line break, not ";
+  const std::string other = "--c-attribute takes names and, in parentheses, numbers, strings and commas, as "
+                            "PROGMEM or __attribute__((aligned(4))) are made of, not ";
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -60,6 +64,22 @@ TEST(ConvertCAttribute, UsageErrors) {
       {{"--to", "c", "--c-attribute", "PROGMEM\n#define pic other"}, refused + "'PROGMEM\\n#define pic other'"},
       {{"--to", "c", "--c-attribute", "a\rb"}, refused + "'a\\rb'"},
       {{"--to", "c", "--c-attribute="}, refused + "''"},
+      // Nothing that would comment out, continue or reshape the declaration.
+      {{"--to", "c", "--c-attribute", "PROGMEM /* x"}, other + "'PROGMEM /* x'"},
+      {{"--to", "c", "--c-attribute", "PROGMEM // x"}, other + "'PROGMEM // x'"},
+      {{"--to", "c", "--c-attribute", "#define pic x"}, other + "'#define pic x'"},
+      {{"--to", "c", "--c-attribute", "PROGMEM \\"}, other + "'PROGMEM \\'"},
+      {{"--to", "c", "--c-attribute", "*const"}, other + "'*const'"},
+      {{"--to", "c", "--c-attribute", "x = 1, *p"}, other + "'x = 1, *p'"},
+      {{"--to", "c", "--c-attribute", "'a'"}, other + "''a''"},
+      {{"--to", "c", "--c-attribute", "\"lcd\""}, other + "'\"lcd\"'"},
+      {{"--to", "c", "--c-attribute", "__attribute__((section(\"a\\\" b\")))"},
+       other + "'__attribute__((section(\"a\\\" b\")))'"},
+      {{"--to", "c", "--c-attribute", "__attribute__((aligned(4))"}, other + "'__attribute__((aligned(4))'"},
+      {{"--to", "c", "--c-attribute", "PROGMEM)"}, other + "'PROGMEM)'"},
+      {{"--to", "c", "--c-attribute", "PROGMEM, x"}, other + "'PROGMEM, x'"},
+      {{"--to", "c", "--c-attribute", "4"}, other + "'4'"},
+      {{"--to", "c", "--c-attribute", "a.b"}, other + "'a.b'"},
       {{"--to", "rgb565", "--c-attribute", "PROGMEM"}, "--c-attribute is only for --to c"},
   };
   TempDir dir;

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "picture_files.h"
 #include "png_builder.h"
 #include "run_convert.h"
@@ -381,6 +383,30 @@ std::vector<Row> Rows() {
        .out = "a/p.bmp -> out/p.ani\n",
        .err = {"kelvane-convert: b/p.bmp: its output out/p.ani is the output of a/p.bmp too"},
        .after = {{"out/p.ani", kBmpAsAni}}},
+      // One output under two spellings is one file: the second source fails, and the
+      // first's output stays (kRed4 would give other bytes).
+      {.what = "one_output_spelt_with_dot",
+       .files = {{"x.png", kPng}, {"x.bmp", kRed4}},
+       .args = {"-j", "1", "--to", "rgb565", "x.png", "./x.bmp"},
+       .status = 1,
+       .out = "x.png -> x.raw\n",
+       .err = {"kelvane-convert: ./x.bmp: its output ./x.raw is the output of x.png too"},
+       .after = {{"x.raw", kRaw}}},
+      {.what = "one_output_spelt_with_dot_dot",
+       .files = {{"a/", {}}, {"a/x.png", kPng}, {"a/x.bmp", kRed4}},
+       .args = {"-j", "1", "--to", "rgb565", "a/x.png", "a/../a/x.bmp"},
+       .status = 1,
+       .out = "a/x.png -> a/x.raw\n",
+       .err = {"kelvane-convert: a/../a/x.bmp: its output a/../a/x.raw is the output of a/x.png too"},
+       .after = {{"a/x.raw", kRaw}}},
+      {.what = "one_output_through_a_linked_folder",
+       .files = {{"pics/", {}}, {"pics/x.png", kPng}, {"pics/x.bmp", kRed4}},
+       .links = {{"alias", "pics"}},
+       .args = {"-j", "1", "--to", "rgb565", "pics/x.png", "alias/x.bmp"},
+       .status = 1,
+       .out = "pics/x.png -> pics/x.raw\n",
+       .err = {"kelvane-convert: alias/x.bmp: its output alias/x.raw is the output of pics/x.png too"},
+       .after = {{"pics/x.raw", kRaw}}},
       {.what = "output_is_a_folder",  // as the writers refuse a folder
        .files = {{"pic.bmp", kBmp}, {"out/", {}}},
        .args = {"--to", "ani", "-o", "out", "pic.bmp"},
@@ -507,7 +533,7 @@ std::vector<Row> Rows() {
        .fifos = {"p.ani"},
        .args = {"--to", "bmp", "p.ani"},
        .status = 1,
-       .err = {"kelvane-convert: p.ani: File access denied"},
+       .err = {"kelvane-convert: p.ani: it is not a regular file"},
        .after = {{"p.bmp", std::nullopt}}},
       {.what = "fifo_output",  // not replaced by a file, and not waited for
        .files = {{"pic.ani", kAni}},
@@ -515,10 +541,10 @@ std::vector<Row> Rows() {
        .args = {"--to", "bmp", "-o", "out.bmp", "pic.ani"},
        .status = 1,
        .err = {"kelvane-convert: pic.ani: cannot write out.bmp: Not a regular file"}},
-      {.what = "device_source_ani",  // as the BMP reader refuses it
+      {.what = "device_source_ani",  // read as an ANI file, as --to bmp reads what is not a BMP
        .args = {"--to", "bmp", "-o", "x.bmp", "/dev/urandom"},
        .status = 1,
-       .err = {"kelvane-convert: /dev/urandom: File access denied"},
+       .err = {"kelvane-convert: /dev/urandom: it is not a regular file"},
        .after = {{"x.bmp", std::nullopt}}},
 
       // A run ended by SIGKILL leaves its private folder, with what it was writing; the
@@ -869,6 +895,54 @@ TEST(ConvertFolder, NamesThatCannotBeFollowedFailAsNamedFilesDo) {
                       {"pics/dangling." + c.to, std::nullopt},
                       {"pics/loop." + c.to, std::nullopt}});
   }
+}
+
+// A black RGB PNG of width x height pixels, deflated a row at a time: a file of some
+// kilobytes whose picture takes as much memory as its size says.
+Bytes BlackPng(int width, int height) {
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) return {};
+  Bytes row(std::size_t(width) * 3 + 1, 0);  // filter 0, then the samples
+  Bytes idat;
+  std::vector<std::uint8_t> out(64 * 1024);
+  for (int y = 0; y < height; ++y) {
+    z.next_in = row.data();
+    z.avail_in = uInt(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      idat.insert(idat.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  PngBuilder png;
+  png.width = width;
+  png.height = height;
+  return png.BuildWithData(idat);
+}
+
+// A picture that does not fit in the memory the run may take fails by its name, in
+// words, and the next file is converted. AddressSanitizer reserves far more address
+// space than the limit.
+TEST(ConvertMemory, OutOfMemoryIsSaidByTheFilesName) {
+#ifdef KELVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+#endif
+  TempDir dir;
+  WriteBytes(dir / "big.png", BlackPng(4000, 4000));  // 64 MB as an LVGL image
+  WriteBytes(dir / "pic.bmp", kBmp);
+  const std::uint64_t limit = std::uint64_t(64) << 20;
+  // The limit leaves room for the run itself: the same picture streams into a raw file.
+  const RunResult raw = RunConvert(dir.path(), {"-q", "--to", "rgb565", "big.png"}, {.max_address_space = limit});
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  const RunResult run = RunConvert(dir.path(), {"-j", "1", "--to", "lvgl-bin", "big.png", "pic.bmp"},
+                                   {.max_address_space = limit});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kelvane-convert: big.png: Out of memory\n");
+  EXPECT_EQ(run.out, "pic.bmp -> pic.bin\n");
+  EXPECT_FALSE(FileExists(dir / "big.bin"));
 }
 
 // Each size in both byte orders, from a BMP source: the raw output is the picture's

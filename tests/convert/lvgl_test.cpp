@@ -75,7 +75,8 @@ RunResult Quiet(const TempDir& dir, std::vector<std::string> args) {
 
 // Every colour format and compression, with the options that change pixels: the .bin
 // file is the library's binary image of the source's pixels. A PNG and a WebP source
-// both keep their alpha on the way.
+// both keep their alpha on the way. Each run replaces the image the one before wrote,
+// without --force.
 TEST(ConvertLvgl, BinaryImagesHoldTheSourcesPixels) {
   TempDir dir;
   const RgbaPicture picture = AlphaGradient(23, 9);
@@ -99,7 +100,7 @@ TEST(ConvertLvgl, BinaryImagesHoldTheSourcesPixels) {
                                              std::pair<std::string, const RgbaPicture*>{"w.webp", &no_clear}}) {
           SCOPED_TRACE(source + " " + info.name + " " + lvgl::NameOf(compression) +
                        (v.args.empty() ? "" : " " + v.args[1]));
-          std::vector<std::string> args = {"--force", "--to", "lvgl-bin", "--cf", info.name, "--compress",
+          std::vector<std::string> args = {"--to", "lvgl-bin", "--cf", info.name, "--compress",
                                            lvgl::NameOf(compression), "-o", "out.bin", source};
           args.insert(args.end(), v.args.begin(), v.args.end());
           const RunResult run = Quiet(dir, args);
@@ -406,18 +407,6 @@ TEST(ConvertLvgl, OtherPeoplesFilesAreKept) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadBytes(dir / c.output), c.existing);
   }
-}
-
-// Only an LVGL image keeps another program's ".bin" file: the other targets replace it
-// as they replace any file of no format, as they always have.
-TEST(ConvertLvgl, OtherTargetsReplaceBinFiles) {
-  TempDir dir;
-  WriteBytes(dir / "icon.png", PngOf(AlphaGradient(3, 2)));
-  const Bytes foreign = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0};
-  WriteBytes(dir / "icon.bin", foreign);
-  const RunResult run = RunConvert(dir.path(), {"-q", "--to", "rgb565", "-o", "icon.bin", "icon.png"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(dir / "icon.bin").size(), 3u * 2u * 2u);
 }
 
 // No empty pictures: an ANI file without a whole row gives none.

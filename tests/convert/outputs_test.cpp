@@ -64,6 +64,13 @@ const Bytes kGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'};
 const Bytes kJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
 const Bytes kWebp = {'R', 'I', 'F', 'F', 0x1A, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0x0D, 0, 0, 0, '/', 0, 0, 0};
 const Bytes kHandHeader = Text("#ifndef LOGO_H\n#define LOGO_H\n/* my own table */\n#endif\n");
+// Another program's file named ".bin": a firmware image.
+const Bytes kFirmware = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+// LVGL 9 image headers of 2 x 1 RGB565 pixels (stride 4), each followed by fewer bytes
+// than it declares: plain (4 bytes of data), and compressed with RLE (24 + 9 bytes).
+const Bytes kCutLvglImage = {0x19, 0x12, 0, 0, 2, 0, 1, 0, 4, 0, 0, 0, 0xAA, 0xBB};
+const Bytes kCutCompressedLvglImage = {0x19, 0x12, 8, 0, 2, 0, 1, 0, 4, 0, 0, 0,
+                                       1, 0, 0, 0, 9, 0, 0, 0, 4, 0, 0, 0, 0x82, 0xAA};
 
 // A checksum of a file's bytes (FNV-1a), to compare files before and after a run.
 std::uint64_t Checksum(const Bytes& bytes) {
@@ -254,6 +261,62 @@ std::vector<OutputRow> OutputRows() {
        .out = "./icon.bmp -> ./icon.h\n",
        .err = {"kelvane-convert: ./logo.bmp: its output ./logo.h is a header that Kelvane did not write; not replaced " + kForce},
        .after = {{"icon.h", kReplaced}}},
+
+      // Kelvane's header under a C source's name is its own output too.
+      {.what = "own_header_named_as_c_source_replaced",
+       .files = {{"pic.bmp", kBmp}},
+       .before = {"--to", "c", "-o", "pic.c", "pic.bmp"},
+       .args = {"--to", "c", "--byte-order", "big", "-o", "pic.c", "pic.bmp"},
+       .out = "pic.bmp -> pic.c\n",
+       .after = {{"pic.c", kReplaced}}},
+      // A link's own name and the name it leads to both count.
+      {.what = "link_named_as_header_to_a_text_kept",
+       .files = {{"pic.bmp", kBmp}, {"notes.txt", kHandHeader}},
+       .links = {{"a.h", "notes.txt"}},
+       .args = {"--to", "c", "-o", "a.h", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output a.h, a link to notes.txt, is a header that Kelvane did not write; "
+               "not replaced " + kForce},
+       .after = {{"a.h", LinkTo("notes.txt")}}},
+      {.what = "link_named_as_header_to_a_cpp_header_kept",
+       .files = {{"pic.bmp", kBmp}, {"real.hpp", kHandHeader}},
+       .links = {{"a.h", "real.hpp"}},
+       .args = {"--to", "c", "-o", "a.h", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output a.h, a link to real.hpp, is a header that Kelvane did not write; "
+               "not replaced " + kForce},
+       .after = {{"a.h", LinkTo("real.hpp")}}},
+      {.what = "link_to_a_cpp_source_kept",
+       .files = {{"pic.bmp", kBmp}, {"main.cc", kHandHeader}},
+       .links = {{"out.raw", "main.cc"}},
+       .args = {"--to", "rgb565", "-o", "out.raw", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output out.raw, a link to main.cc, is a C++ source that Kelvane did not "
+               "write; not replaced " + kForce},
+       .after = {{"out.raw", LinkTo("main.cc")}}},
+
+      // A ".bin" file is another program's unless it is an LVGL image whole, whatever
+      // the output.
+      {.what = "firmware_bin_kept_for_raw",
+       .files = {{"pic.bmp", kBmp}, {"fw.bin", kFirmware}},
+       .args = {"--to", "rgb565", "-o", "fw.bin", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output fw.bin is a .bin file that is no LVGL image; not replaced " + kForce}},
+      {.what = "firmware_bin_kept_for_ani",
+       .files = {{"pic.bmp", kBmp}, {"FW.BIN", kFirmware}},
+       .args = {"--to", "ani", "-o", "FW.BIN", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output FW.BIN is a .bin file that is no LVGL image; not replaced " + kForce}},
+      {.what = "lvgl_header_of_another_size_kept",
+       .files = {{"pic.bmp", kBmp}, {"icon.bin", kCutLvglImage}},
+       .args = {"--to", "lvgl-bin", "-o", "icon.bin", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output icon.bin is a .bin file that is no LVGL image; not replaced " + kForce}},
+      {.what = "compressed_lvgl_header_of_another_size_kept",
+       .files = {{"pic.bmp", kBmp}, {"icon.bin", kCutCompressedLvglImage}},
+       .args = {"--to", "lvgl-bin", "-o", "icon.bin", "pic.bmp"},
+       .status = 1,
+       .err = {"kelvane-convert: pic.bmp: its output icon.bin is a .bin file that is no LVGL image; not replaced " + kForce}},
 
       // A link is written through to the file it leads to; the link stays.
       {.what = "link_written_through",
@@ -558,6 +621,30 @@ std::vector<OutputRow> OtherRows() {
   };
 }
 
+// A hand-written header or C or C++ source under each name that says so, in any case.
+std::vector<OutputRow> HandWrittenSourceRows() {
+  struct Name {
+    std::string what;
+    std::string file;
+    std::string kind;
+  };
+  const std::vector<Name> names = {
+      {"hpp", "logo.hpp", "a header"},        {"hh", "logo.hh", "a header"},
+      {"hxx", "logo.Hxx", "a header"},        {"cc", "logo.cc", "a C++ source"},
+      {"cpp", "logo.CPP", "a C++ source"},    {"cxx", "logo.cxx", "a C++ source"},
+  };
+  std::vector<OutputRow> rows;
+  for (const Name& name : names) {
+    rows.push_back({.what = "hand_written_" + name.what + "_kept",
+                    .files = {{"logo.bmp", kBmp}, {name.file, kHandHeader}},
+                    .args = {"--to", "c", "-o", name.file, "logo.bmp"},
+                    .status = 1,
+                    .err = {"kelvane-convert: logo.bmp: its output " + name.file + " is " + name.kind +
+                            " that Kelvane did not write; not replaced " + kForce}});
+  }
+  return rows;
+}
+
 class OutputSituation : public testing::TestWithParam<OutputRow> {};
 
 TEST_P(OutputSituation, KeepsOrReplaces) {
@@ -619,6 +706,8 @@ TEST_P(OutputSituation, KeepsOrReplaces) {
 INSTANTIATE_TEST_SUITE_P(Rows, OutputSituation, testing::ValuesIn(OutputRows()),
                          [](const testing::TestParamInfo<OutputRow>& info) { return info.param.what; });
 INSTANTIATE_TEST_SUITE_P(Other, OutputSituation, testing::ValuesIn(OtherRows()),
+                         [](const testing::TestParamInfo<OutputRow>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(HandWritten, OutputSituation, testing::ValuesIn(HandWrittenSourceRows()),
                          [](const testing::TestParamInfo<OutputRow>& info) { return info.param.what; });
 
 
