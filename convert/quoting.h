@@ -14,6 +14,11 @@ namespace kelvane {
 // name unchanged, or $'...' with the control characters, backslashes and quotes escaped.
 std::string QuoteName(std::string_view name);
 
+// name as one word that a POSIX shell reads back to the same bytes: unchanged when it is
+// made of letters, digits and "_-./,:=+@%" only; else in single quotes, or in $'...' (as
+// QuoteName) when it holds a control character.
+std::string ShellWord(std::string_view name);
+
 // text with each control character written as an escape (\n, \t, \033, ...), for
 // messages that may hold a name the converter did not quote itself.
 std::string EscapeControls(std::string_view text);

@@ -21,6 +21,7 @@
 #include "file_names.h"
 #include "image_view.h"
 #include "listed_batch.h"
+#include "option_choices.h"
 #include "options.h"
 #include "picture_store.h"
 #include "quoting.h"
@@ -181,6 +182,48 @@ void SaveAllListed(QWidget* owner, const FileListBox& list, const FileFormat& ta
   std::string text = "Done !";
   if (!summary.AllWell()) text = summary.failed() != 0 ? "Not every file was converted." : "Cancelled.";
   ShowSummary(text, summary.Counts(), summary.Details(), summary.failed() != 0);
+}
+
+namespace {
+
+// The one job's outcome, as the converter's workers tell it.
+class OneOutcome final : public BatchObserver {
+ public:
+  void Done(std::size_t, const JobOutcome& outcome) override { outcome_ = outcome; }
+  bool Stopped() override { return stop_ != nullptr && *stop_; }
+  void StopWith(const std::atomic<bool>& stop) { stop_ = &stop; }
+  const JobOutcome& Outcome() const { return outcome_; }
+
+ private:
+  const std::atomic<bool>* stop_ = nullptr;
+  JobOutcome outcome_{JobOutcome::Kind::NotRun, ""};
+};
+
+}  // namespace
+
+std::string ExportWithArguments(QWidget* owner, const std::vector<std::string>& arguments, bool force) {
+  Options options = OptionsOf(arguments);
+  options.force = force;
+  const std::vector<Job> jobs = CollectJobs(options);
+  const std::string target = jobs.empty() ? options.output : jobs.front().target;
+  BatchSettings settings = BatchSettingsOf(jobs, options);
+  settings.workers = std::min(settings.workers, BatchWorkers());
+  OneOutcome outcome;
+  RunWithProgress(
+      owner,
+      [&](const std::atomic<bool>& stop) {
+        outcome.StopWith(stop);
+        ConvertJobs(jobs, settings, outcome);
+      },
+      [&] { return WorkStatus{0, 1, "Writing " + EscapeControls(ExtractFileName(target))}; });
+  const JobOutcome& done = outcome.Outcome();
+  switch (done.kind) {
+    case JobOutcome::Kind::Converted: return target;
+    case JobOutcome::Kind::NotRun: throw FileFailure("Cancelled: nothing was written", target);
+    case JobOutcome::Kind::Skipped:
+    case JobOutcome::Kind::Failed: break;
+  }
+  throw FileFailure(done.message, target);
 }
 
 }  // namespace kelvane

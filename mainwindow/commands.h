@@ -2,6 +2,7 @@
 // The save and batch commands behind the window's four buttons.
 
 #include <string>
+#include <vector>
 
 #include "conversion.h"
 
@@ -33,6 +34,13 @@ bool SaveWithDialog(SaveDialog& dialog, const FileListBox& list, const FileForma
 // not stop the others. Ends with a box that says what became of every file: "Done !"
 // when none failed. The picture store is not touched.
 void SaveAllListed(QWidget* owner, const FileListBox& list, const FileFormat& target);
+
+// The export panel's Export: runs kelvane-convert's arguments for one source and its -o
+// output through the converter's job, off the window's thread with a progress dialog,
+// with every rule of its outputs (force: the user has agreed to replace the file there).
+// Returns the output written; throws FileFailure of the output when it fails or is
+// skipped (the source itself, a file that is kept), in the converter's words.
+std::string ExportWithArguments(QWidget* owner, const std::vector<std::string>& arguments, bool force);
 
 // Writes the picture store to target with format's writer, whole or not at all: an
 // existing file is replaced in one step once the new one is written. An existing FIFO,

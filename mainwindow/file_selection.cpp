@@ -19,6 +19,8 @@ void TForm1::FileListBox1DblClick() {
   // names proposed for saving it, stay those of the last picture loaded.
   shown_size_ = ConcerningFile(path, [&] { return LoadIntoStore(*format, path); });
   shown_kept_ = {ImageWidth, ImageHeight};
+  shown_path_ = path;
+  btnExport->setEnabled(true);
   const std::string name = ExtractFileName(path);
   SaveDialog1->FileName = ChangeFileExt(name, FormatOf(FormatId::Ani).extension);
   SavePictureDialog1->FileName = ChangeFileExt(name, FormatOf(FormatId::Bmp).extension);

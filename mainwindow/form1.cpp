@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "directory_scan.h"
 #include "dispatch.h"
+#include "export_panel.h"
 #include "picture_formats.h"
 #include "picture_store.h"
 #include "remembered.h"
@@ -112,6 +113,7 @@ void TForm1::SetUpControls() {
   Place(RadioButton2, 256, 8, 49, 17);
   Place(btnSaveAni, 496, 16, 75, 25);
   Place(btnSaveBMP, 496, 56, 75, 25);
+  Place(btnExport, 496, 104, 75, 25);
   Place(btnSaveAllAni, 496, 152, 75, 25);
   Place(btnSaveAllBMP, 496, 192, 75, 25);
   Place(Image1, 168, 32, 256, 256);
@@ -134,8 +136,12 @@ void TForm1::SetUpControls() {
   btnSaveBMP->setToolTip(QStringLiteral("Save as *.BMP"));
   btnSaveAllAni->setToolTip(QStringLiteral("Save all files in directory as *.ani"));
   btnSaveAllBMP->setToolTip(QStringLiteral("Save all files in directory as *.bmp"));
+  btnExport->setText(QStringLiteral("Export..."));
+  btnExport->setToolTip(QStringLiteral("Export the picture for a display (Ctrl+E)"));
+  btnExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  btnExport->setEnabled(false);
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           btnSaveAni, btnSaveBMP, btnSaveAllAni, btnSaveAllBMP, RadioButton1, RadioButton2}) {
+           btnSaveAni, btnSaveBMP, btnExport, btnSaveAllAni, btnSaveAllBMP, RadioButton1, RadioButton2}) {
     PressOnEnter(button);
   }
 
@@ -146,7 +152,8 @@ void TForm1::SetUpControls() {
   QWidget::setTabOrder(RadioButton1, RadioButton2);
   QWidget::setTabOrder(RadioButton2, btnSaveAni);
   QWidget::setTabOrder(btnSaveAni, btnSaveBMP);
-  QWidget::setTabOrder(btnSaveBMP, btnSaveAllAni);
+  QWidget::setTabOrder(btnSaveBMP, btnExport);
+  QWidget::setTabOrder(btnExport, btnSaveAllAni);
   QWidget::setTabOrder(btnSaveAllAni, btnSaveAllBMP);
 
   DirectoryListBox1->SetItemHeight(kDirectoryItemHeight);
@@ -182,6 +189,7 @@ void TForm1::WireEvents() {
   wire(btnSaveBMP, &QPushButton::clicked, &TForm1::btnSaveBMPClick);
   wire(btnSaveAllAni, &QPushButton::clicked, &TForm1::btnSaveAllAniClick);
   wire(btnSaveAllBMP, &QPushButton::clicked, &TForm1::btnSaveAllBMPClick);
+  wire(btnExport, &QPushButton::clicked, &TForm1::btnExportClick);
   wire(Label3, &ClickableLabel::Clicked, &TForm1::Label3Click);
   connect(FilterComboBox1, &QComboBox::activated, this,
           [this] { Dispatch([this] { RememberFilter(FilterComboBox1->currentText().toStdString()); }); });
@@ -265,6 +273,14 @@ void TForm1::btnSaveAllBMPClick() {
     SaveAllListed(this, *FileListBox1, FormatOf(FormatId::Bmp));
     return true;
   });
+}
+
+void TForm1::btnExportClick() {
+  if (shown_path_.empty()) return;
+  ExportPanel panel(this, shown_path_);
+  panel.exec();
+  // What the panel wrote shows in the lists.
+  Reread();
 }
 
 }  // namespace kelvane

@@ -44,6 +44,8 @@ class TForm1 : public QWidget {
   ClickableLabel* Label3 = new ClickableLabel(this);
   QPushButton* btnSaveAllAni = new QPushButton(this);
   QPushButton* btnSaveAllBMP = new QPushButton(this);
+  // Opens the export panel for the picture on show (Ctrl+E); disabled until one is.
+  QPushButton* btnExport = new QPushButton(this);
 
   void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void FileListBox1DblClick();
@@ -55,6 +57,7 @@ class TForm1 : public QWidget {
   void Label3Click();
   void btnSaveAllAniClick();
   void btnSaveAllBMPClick();
+  void btnExportClick();
 
   // Opening from outside: the command line's argument and a file dropped on the window.
   // A folder becomes the directory of the lists; a file's folder does, and the file is
@@ -88,6 +91,8 @@ class TForm1 : public QWidget {
   // after its load). The size label tells both when a load cut the picture.
   PictureSize shown_size_;
   PictureSize shown_kept_;
+  // Its file, as the file list named it; empty until a picture is loaded.
+  std::string shown_path_;
 
   bool placed_ = false;
   QMargins placed_frame_;

@@ -1,8 +1,11 @@
 #pragma once
 // What the window keeps between runs, in the user's configuration folder
-// ($XDG_CONFIG_HOME/Kelvane/kelvane.conf): the filter chosen last.
+// ($XDG_CONFIG_HOME/Kelvane/kelvane.conf): the filter chosen last, the export panel's
+// settings.
 
 #include <string>
+
+#include "option_choices.h"
 
 namespace kelvane {
 
@@ -10,6 +13,10 @@ namespace kelvane {
 // was chosen yet.
 std::string RememberedFilter();
 void RememberFilter(const std::string& caption);
+
+// The export panel's settings chosen last: the defaults the first time.
+ChoiceValues RememberedExport();
+void RememberExport(const ChoiceValues& settings);
 
 // Forgets all of it, as a first run finds it.
 void ForgetRemembered();

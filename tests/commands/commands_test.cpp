@@ -44,10 +44,10 @@
 #include "store_load.h"
 #include "run_convert.h"
 #include "test_support.h"
+#include "window_driving.h"
 
 namespace kelvane::test {
 
-using Files = std::map<std::string, Bytes>;
 using Names = std::set<std::string>;
 using Written = std::map<std::string, std::size_t>;  // name, size in bytes
 
@@ -104,10 +104,6 @@ Names NamesIn(const std::string& dir) {
   return names;
 }
 
-void WriteFiles(const TempDir& dir, const Files& files) {
-  for (const auto& [name, bytes] : files) WriteBytes(dir / name, bytes);
-}
-
 // Every byte of every file as it was written.
 bool Unchanged(const TempDir& dir, const Files& files) {
   for (const auto& [name, bytes] : files) {
@@ -116,28 +112,9 @@ bool Unchanged(const TempDir& dir, const Files& files) {
   return true;
 }
 
-// The window as the run command opens it: started in the folder it is to show.
-std::unique_ptr<TForm1> OpenWindowIn(const TempDir& dir) {
-  if (::chdir(dir.path().c_str()) != 0) return nullptr;
-  ForgetRemembered();  // opened as on a first run, on "Bitmaps"
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->show();
-  return form;
-}
-
 // Picks an entry of the filter selector with the keyboard, as a user would.
 void ChooseFilter(TForm1& form, int entry) {
   while (form.FilterComboBox1->currentIndex() < entry) QTest::keyClick(form.FilterComboBox1, Qt::Key_Down);
-}
-
-// Clicks the entry name in the window's file list; false when it is not listed.
-bool ClickEntry(TForm1& form, const QString& name) {
-  const QList<QListWidgetItem*> items = form.FileListBox1->findItems(name, Qt::MatchExactly);
-  if (items.size() != 1) return false;
-  const QRect place = form.FileListBox1->visualItemRect(items.first());
-  QTest::mouseClick(form.FileListBox1->viewport(), Qt::LeftButton, {}, place.center());
-  return form.FileListBox1->currentItem() == items.first();
 }
 
 // Clicks name in the file view of Qt's file dialog once the dialog lists it.

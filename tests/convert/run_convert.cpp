@@ -60,6 +60,8 @@ void ReadBoth(pid_t pid, int out_fd, int err_fd, const RunLimits& limits, RunRes
 
 }  // namespace
 
+std::string KelvaneConvertPath() { return KELVANE_CONVERT; }
+
 RunResult RunConvert(const std::string& cwd, const std::vector<std::string>& args, const RunLimits& limits) {
   int out_pipe[2];
   int err_pipe[2];

@@ -27,6 +27,9 @@ struct RunLimits {
   int kill_delay_us = 0;
 };
 
+// The built kelvane-convert, by its full path.
+std::string KelvaneConvertPath();
+
 // Runs kelvane-convert with args in the folder cwd; standard input is empty. The child
 // dumps no core.
 RunResult RunConvert(const std::string& cwd, const std::vector<std::string>& args, const RunLimits& limits = {});

@@ -1,0 +1,169 @@
+#include "option_choices.h"
+
+#include <algorithm>
+
+#include "compression.h"
+#include "panel_formats.h"
+#include "quoting.h"
+
+namespace kelvane {
+
+namespace {
+
+std::vector<std::string> ColorFormatNames() {
+  std::vector<std::string> names;
+  for (const panel::PanelFormatInfo& info : panel::AllPanelFormats()) names.emplace_back(info.name);
+  return names;
+}
+
+std::vector<std::string> LayoutNames() {
+  std::vector<std::string> names;
+  for (const panel::MonoLayout layout : {panel::MonoLayout::rows, panel::MonoLayout::rows_lsb, panel::MonoLayout::pages}) {
+    names.emplace_back(panel::NameOf(layout));
+  }
+  return names;
+}
+
+std::vector<std::string> CompressionNames() {
+  std::vector<std::string> names;
+  for (const lvgl::Compression compression : {lvgl::Compression::none, lvgl::Compression::rle, lvgl::Compression::lz4}) {
+    names.emplace_back(lvgl::NameOf(compression));
+  }
+  return names;
+}
+
+OptionChoice List(std::string option, std::string default_value, std::vector<std::string> values) {
+  return {std::move(option), ChoiceKind::List, std::move(default_value), std::move(values), 0, 0, {}};
+}
+
+OptionChoice Flag(std::string option) { return {std::move(option), ChoiceKind::Flag, "", {}, 0, 0, "1"}; }
+
+OptionChoice Text(std::string option, std::string default_value, std::string sample) {
+  return {std::move(option), ChoiceKind::Text, std::move(default_value), {}, 0, 0, std::move(sample)};
+}
+
+OptionChoice Number(std::string option, int default_value, int low, int high, int sample) {
+  return {std::move(option), ChoiceKind::Number, std::to_string(default_value), {}, low, high,
+          std::to_string(sample)};
+}
+
+const std::vector<OptionChoice>& Choices() {
+  static const std::vector<OptionChoice> choices = {
+      List("--lvgl-version", "9", {"9", "8"}),
+      List("--cf", "rgb565", ColorFormatNames()),
+      List("--layout", "rows", LayoutNames()),
+      Flag("--invert"),
+      Number("--threshold", 128, 0, 255, 127),
+      Flag("--dither"),
+      List("--byte-order", "little", {"little", "big"}),
+      List("--compress", "none", CompressionNames()),
+      Text("--background", "000000", "FFFFFF"),
+      Text("--name", "", "image"),
+      Text("--c-attribute", "", "PROGMEM"),
+      Flag("--no-auto-orient"),
+      Text("--crop", "", "0,0,1,1"),
+      List("--rotate", "", {"", "90", "180", "270"}),
+      List("--flip", "", {"", "h", "v"}),
+      Text("--resize", "", "1x1"),
+      List("--fit", "contain", {"contain", "cover", "fill"}),
+  };
+  return choices;
+}
+
+// The arguments of one choice at value.
+void AppendChoice(std::vector<std::string>& arguments, const OptionChoice& choice, const std::string& value) {
+  arguments.push_back(choice.option);
+  if (choice.kind != ChoiceKind::Flag) arguments.push_back(value);
+}
+
+// The source after the options, behind "--" where it would read as one.
+void AppendSource(std::vector<std::string>& arguments, const std::string& source) {
+  if (source.starts_with("-")) arguments.emplace_back("--");
+  arguments.push_back(source);
+}
+
+// The usage error that the arguments with source make, or "" when they are good.
+std::string Refusal(std::vector<std::string> arguments, const std::string& source) {
+  AppendSource(arguments, source);
+  try {
+    OptionsOf(arguments);
+    return {};
+  } catch (const UsageError& e) {
+    return e.what();
+  }
+}
+
+}  // namespace
+
+std::span<const OptionChoice> OptionChoices() { return Choices(); }
+
+ChoiceValues::ChoiceValues() {
+  for (const OptionChoice& choice : Choices()) values.push_back(choice.default_value);
+}
+
+ChoiceOutcome ResolveChoices(const ChoiceValues& settings, const std::string& source) {
+  const std::span<const OptionChoice> choices = OptionChoices();
+  ChoiceOutcome outcome;
+  outcome.arguments = {"--to", settings.to};
+  // A choice applies when the arguments so far take it: every rule that refuses an
+  // option looks at options that come before it in this order (the target, the LVGL
+  // version, the colour format).
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    const OptionChoice& choice = choices[i];
+    const std::string value = i < settings.values.size() ? settings.values[i] : choice.default_value;
+    const auto refusal = [&](const std::string& candidate) {
+      std::vector<std::string> trial = outcome.arguments;
+      AppendChoice(trial, choice, candidate);
+      return Refusal(std::move(trial), source);
+    };
+    const auto takes = [&](const std::string& candidate) { return refusal(candidate).empty(); };
+    std::vector<bool> values_apply;
+    bool applies = false;
+    if (choice.kind == ChoiceKind::List) {
+      for (const std::string& candidate : choice.values) {
+        // The default is what no option gives: it always applies.
+        const bool ok = candidate == choice.default_value || takes(candidate);
+        values_apply.push_back(ok);
+        applies = applies || (ok && candidate != choice.default_value);
+      }
+    } else {
+      applies = takes(choice.sample);
+    }
+    std::string problem;
+    bool given = !value.empty() && value != choice.default_value && (choice.kind != ChoiceKind::Flag || value == "1");
+    if (given) {
+      if (choice.kind == ChoiceKind::List) {
+        const auto at = std::find(choice.values.begin(), choice.values.end(), value);
+        given = at != choice.values.end() && values_apply[std::size_t(at - choice.values.begin())];
+      } else if (applies) {
+        // A value of its own that the converter refuses: said, and left out.
+        problem = refusal(value);
+        given = problem.empty();
+      } else {
+        given = false;
+      }
+    }
+    if (given) AppendChoice(outcome.arguments, choice, value);
+    outcome.applies.push_back(applies);
+    outcome.values_apply.push_back(std::move(values_apply));
+    outcome.effective.push_back(given ? value : choice.default_value);
+    outcome.problems.push_back(std::move(problem));
+  }
+  AppendSource(outcome.arguments, source);
+  return outcome;
+}
+
+std::string CommandLineText(std::span<const std::string> arguments) {
+  std::string line = "kelvane-convert";
+  for (const std::string& argument : arguments) line += " " + ShellWord(argument);
+  return line;
+}
+
+Options OptionsOf(std::span<const std::string> arguments) {
+  std::vector<const char*> args;
+  args.reserve(arguments.size());
+  for (const std::string& argument : arguments) args.push_back(argument.c_str());
+  return ParseConverterArguments(args).options;
+}
+
+}  // namespace kelvane
