@@ -157,6 +157,7 @@ std::vector<Job> CollectJobs(const Options& options) {
     }
     if (!options.output.empty()) throw UsageError("-o names the output of one FILE, and " + input + " is a folder");
     if (!options.c_name.empty()) throw UsageError("--name names the array of one FILE, and " + input + " is a folder");
+    if (!options.preview.empty()) throw UsageError("--preview shows the output of one FILE, and " + input + " is a folder");
     std::error_code ec;
     const std::vector<FolderEntry> entries = ListFolder(input, options.conversion, ec);
     if (ec) {
@@ -189,6 +190,7 @@ std::vector<Job> CollectJobs(const Options& options) {
   for (Job& job : jobs) {
     job.conversion = options.conversion;
     job.sources = index;
+    job.preview = options.preview;
   }
   std::set<std::string_view> source_names;
   for (const Job& job : jobs) {
