@@ -142,7 +142,8 @@ RgbaPicture ReadRawPanelPicture(const std::string& path, const FormatSettings& s
   const panel::RawLayout layout = panel::RawLayoutOf(settings.panel, settings.width);
   const std::uint64_t size = file.size();
   const std::string format = panel::InfoOf(settings.panel.format).name;
-  if (size < layout.palette_bytes || (size - layout.palette_bytes) % layout.group_bytes != 0) {
+  const std::optional<std::uint64_t> rows = panel::RawHeight(settings.panel, settings.width, size);
+  if (!rows) {
     const std::string palette =
         layout.palette_bytes == 0 ? "" : "a palette of " + std::to_string(layout.palette_bytes) + " bytes and ";
     const std::string group = layout.group_rows == 1 ? "rows" : "pages of " + std::to_string(layout.group_rows) + " rows";
@@ -151,7 +152,7 @@ RgbaPicture ReadRawPanelPicture(const std::string& path, const FormatSettings& s
                                " of " + std::to_string(settings.width) + " pixels in " + format + " (" +
                                std::to_string(layout.group_bytes) + " bytes each)");
   }
-  const std::uint64_t height = (size - layout.palette_bytes) / layout.group_bytes * std::uint64_t(layout.group_rows);
+  const std::uint64_t height = *rows;
   RgbaPicture picture;
   picture.width = settings.width;
   if (height == 0) return picture;  // refused as a picture without pixels

@@ -55,6 +55,12 @@ RawLayout RawLayoutOf(const PanelSettings& settings, std::int64_t width) {
   return layout;
 }
 
+std::optional<std::uint64_t> RawHeight(const PanelSettings& settings, std::int64_t width, std::uint64_t file_bytes) {
+  const RawLayout layout = RawLayoutOf(settings, width);
+  if (file_bytes < layout.palette_bytes || (file_bytes - layout.palette_bytes) % layout.group_bytes != 0) return std::nullopt;
+  return (file_bytes - layout.palette_bytes) / layout.group_bytes * std::uint64_t(layout.group_rows);
+}
+
 std::uint64_t RawFileBytes(const PanelSettings& settings, std::int64_t width, std::int64_t height) {
   const RawLayout layout = RawLayoutOf(settings, width);
   const std::uint64_t groups = (std::uint64_t(height) + std::uint64_t(layout.group_rows) - 1) / std::uint64_t(layout.group_rows);

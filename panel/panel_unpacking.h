@@ -4,6 +4,7 @@
 // (--from raw) and for a look at an output before it is written.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "panel_formats.h"
@@ -22,6 +23,11 @@ struct RawLayout {
 
 // The layout of a raw file in settings' format with rows of width pixels (1 or more).
 RawLayout RawLayoutOf(const PanelSettings& settings, std::int64_t width);
+
+// The height of the picture in a raw file of file_bytes bytes in settings' format with
+// rows of width pixels (1 or more): as many rows as it holds after the palette, 8 a page
+// for mono in pages; nullopt when it does not end where a row (or a page) does.
+std::optional<std::uint64_t> RawHeight(const PanelSettings& settings, std::int64_t width, std::uint64_t file_bytes);
 
 // The bytes of a raw file of width x height pixels in settings' format.
 std::uint64_t RawFileBytes(const PanelSettings& settings, std::int64_t width, std::int64_t height);
