@@ -101,9 +101,17 @@ std::string OtherFormatsIn(const std::string& dir, const Conversion& conversion)
     const std::vector<FolderEntry> entries = kelvane::ListFolder(dir, std::string(format.mask), ec);
     const auto is_file = [](const FolderEntry& e) { return e.kind != EntryKind::Folder; };
     if (ec || std::none_of(entries.begin(), entries.end(), is_file)) continue;
+    // Formats of one extension go together: "--from rgb565 --width W or --from raw --cf CF
+    // --width W (*.raw)".
+    const std::string from = "--from " + std::string(format.name) + (TakesPanelFormat(format) ? " --cf CF" : "") +
+                             (format.named_only && format.takes_width ? " --width W" : "");
+    const std::string mask = " (" + std::string(format.mask) + ")";
+    if (!others.empty() && others.ends_with(mask)) {
+      others.insert(others.size() - mask.size(), " or " + from);
+      continue;
+    }
     if (!others.empty()) others += ", ";
-    others += "--from " + std::string(format.name) + (format.named_only && format.takes_width ? " --width W" : "") + " (" +
-              std::string(format.mask) + ")";
+    others += from + mask;
   }
   return others;
 }
