@@ -12,6 +12,7 @@
 #include "format_conversion.h"
 #include "memory_budget.h"
 #include "progress.h"
+#include "output_preview.h"
 #include "quoting.h"
 #include "whole_file.h"
 
@@ -32,7 +33,7 @@ Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, Whole
       return {Outcome::Kind::Skipped, kOwnOutputWarning};
     }
     if (!job.notice.empty()) return {Outcome::Kind::Skipped, "warning: " + job.notice};
-    const Converted converted = ConvertJob(job, buffers, writer);
+    const Converted converted = job.preview.empty() ? ConvertJob(job, buffers, writer) : ConvertJobWithPreview(job, writer);
     if (!converted.skipped.empty()) return {Outcome::Kind::Skipped, converted.skipped};
     return {Outcome::Kind::Converted, "", converted.cut_short, converted.warning};
   } catch (const std::exception&) {

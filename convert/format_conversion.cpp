@@ -114,7 +114,8 @@ Converted ConvertRows(const Job& job, ConvertBuffers& buffers, RowWriter& writte
   // Every reader would say it in its own words; a missing file reads the same for all.
   if (opened.error() == ENOENT) throw Error("File not found");
   const bool to_stdout = job.target == kStandardOutput;
-  const OutputLookup found = to_stdout ? OutputLookup() : LookUpOutput(job.target);
+  // An output into memory replaces nothing: no file there is looked at.
+  const OutputLookup found = to_stdout || job.in_memory ? OutputLookup() : LookUpOutput(job.target);
   if (IsOwnOutput(job, found, opened.id())) {
     Converted skipped;
     skipped.skipped = kOwnOutputWarning;

@@ -101,9 +101,17 @@ std::string OtherFormatsIn(const std::string& dir, const Conversion& conversion)
     const std::vector<FolderEntry> entries = kelvane::ListFolder(dir, std::string(format.mask), ec);
     const auto is_file = [](const FolderEntry& e) { return e.kind != EntryKind::Folder; };
     if (ec || std::none_of(entries.begin(), entries.end(), is_file)) continue;
+    // Formats of one extension go together: "--from rgb565 --width W or --from raw --cf CF
+    // --width W (*.raw)".
+    const std::string from = "--from " + std::string(format.name) + (TakesPanelFormat(format) ? " --cf CF" : "") +
+                             (format.named_only && format.takes_width ? " --width W" : "");
+    const std::string mask = " (" + std::string(format.mask) + ")";
+    if (!others.empty() && others.ends_with(mask)) {
+      others.insert(others.size() - mask.size(), " or " + from);
+      continue;
+    }
     if (!others.empty()) others += ", ";
-    others += "--from " + std::string(format.name) + (format.named_only && format.takes_width ? " --width W" : "") + " (" +
-              std::string(format.mask) + ")";
+    others += from + mask;
   }
   return others;
 }
@@ -157,6 +165,7 @@ std::vector<Job> CollectJobs(const Options& options) {
     }
     if (!options.output.empty()) throw UsageError("-o names the output of one FILE, and " + input + " is a folder");
     if (!options.c_name.empty()) throw UsageError("--name names the array of one FILE, and " + input + " is a folder");
+    if (!options.preview.empty()) throw UsageError("--preview shows the output of one FILE, and " + input + " is a folder");
     std::error_code ec;
     const std::vector<FolderEntry> entries = ListFolder(input, options.conversion, ec);
     if (ec) {
@@ -189,6 +198,7 @@ std::vector<Job> CollectJobs(const Options& options) {
   for (Job& job : jobs) {
     job.conversion = options.conversion;
     job.sources = index;
+    job.preview = options.preview;
   }
   std::set<std::string_view> source_names;
   for (const Job& job : jobs) {

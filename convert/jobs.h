@@ -41,6 +41,9 @@ struct Job {
   // batch, where the user has not agreed to replace it).
   bool keep_existing = false;
   Conversion conversion = {};  // the run's formats and settings
+  // The output goes into memory, not into target: no rule of an existing file applies.
+  bool in_memory = false;
+  std::string preview = {};  // --preview: the PNG file of what the output shows, when given
   std::shared_ptr<const SourceIndex> sources = {};  // every source of the run, shared by its jobs
 };
 

@@ -271,10 +271,21 @@ struct LvglOptionsGiven {
   bool version = false;
   bool layout = false;
   bool invert = false;
+  bool threshold = false;
 };
 
 std::string LvglTargets() {
   return Listed(NamesWhere([](const FileFormat& f) { return f.lvgl && f.write != nullptr; }, "--to "), ", ", " and ");
+}
+
+// A grey level of 0 to 255, in decimal digits only.
+int ThresholdNamed(const std::string& text) {
+  int level = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), level);
+  if (ec != std::errc() || end != text.data() + text.size() || text.size() > 3 || level < 0 || level > 255) {
+    throw UsageError("--threshold takes a grey level from 0 to 255, not '" + text + "'");
+  }
+  return level;
 }
 
 // Takes arg (and its value) when it is one of the LVGL options; false when it is not.
@@ -302,6 +313,11 @@ bool TakeLvglOption(std::span<const char* const> args, std::size_t& i, std::stri
     given.invert = true;
     return true;
   }
+  if (auto threshold = OptionValue(args, i, arg, "--threshold")) {
+    settings.panel.threshold = ThresholdNamed(*threshold);
+    given.threshold = true;
+    return true;
+  }
   if (auto compress = OptionValue(args, i, arg, "--compress")) {
     const std::optional<lvgl::Compression> compression = lvgl::CompressionNamed(LowerCase(*compress));
     if (!compression) throw UsageError("--compress takes none, rle or lz4, not '" + *compress + "'");
@@ -326,7 +342,9 @@ std::string PanelTargets() {
 void CheckLvglOptions(const Conversion& conversion, const LvglOptionsGiven& given) {
   const FormatSettings& settings = conversion.settings;
   const FileFormat& to = *conversion.to;
-  if (settings.panel.format != panel::PanelFormat::rgb565) {
+  // A raw source is read in the colour format given, whatever the target.
+  const bool raw_source = conversion.from != nullptr && TakesPanelFormat(*conversion.from);
+  if (settings.panel.format != panel::PanelFormat::rgb565 && !raw_source) {
     if (!TakesPanelFormat(to) && !panel::InfoOf(settings.panel.format).lvgl) {
       throw UsageError("--color-format " + given.color_format + " is only for " + PanelTargets());
     }
@@ -378,6 +396,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   bool byte_order_given = false;
   bool output_given = false;
   bool output_dir_given = false;
+  bool preview_given = false;
   bool name_given = false;
   bool fit_given = false;
   bool c_attribute_given = false;
@@ -433,6 +452,9 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     } else if (auto out_long = OptionValue(args, i, arg, "--output")) {
       options.output = *out_long;
       output_given = true;
+    } else if (auto preview = OptionValue(args, i, arg, "--preview")) {
+      options.preview = *preview;
+      preview_given = true;
     } else if (auto dir = OptionValue(args, i, arg, "--output-dir")) {
       options.output_dir = *dir;
       output_dir_given = true;
@@ -453,7 +475,7 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   }
   // An ANI file holds no width either: rows of 128 words unless --width says otherwise.
   if (conversion.settings.width != 0 && (conversion.from == nullptr || !conversion.from->takes_width)) {
-    throw UsageError("--width is only for --from rgb565 and --from ani");
+    throw UsageError("--width is only for --from rgb565, --from raw and --from ani");
   }
   if (byte_order_given && !conversion.to->byte_order && (conversion.from == nullptr || !conversion.from->byte_order)) {
     throw UsageError("--byte-order is only for " + ByteOrderFormats());
@@ -468,10 +490,15 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   CheckLvglOptions(conversion, lvgl_given);
   // The panel formats' own options; a byte order that a raw source takes is its own.
   const bool panel_target = TakesPanelFormat(*conversion.to);
+  const bool raw_source = conversion.from != nullptr && TakesPanelFormat(*conversion.from);
+  if (lvgl_given.threshold && !panel_target) {
+    throw UsageError("--threshold is only for --color-format mono of " + PanelTargets());
+  }
   const std::string panel_refusal = panel::Refusal(
       conversion.settings.panel,
       {lvgl_given.layout, lvgl_given.invert, panel_target && conversion.settings.dither,
-       panel_target && byte_order_given && (conversion.from == nullptr || !conversion.from->byte_order)},
+       byte_order_given && (raw_source || (panel_target && (conversion.from == nullptr || !conversion.from->byte_order))),
+       lvgl_given.threshold},
       PanelTargets());
   if (!panel_refusal.empty()) throw UsageError(panel_refusal);
   if (conversion.settings.dither && conversion.to->lvgl && !DitheredColorFormat(conversion.settings.color_format)) {
@@ -503,6 +530,12 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
     }
   }
   if (c_attribute_given && to != FormatId::CHeader) throw UsageError("--c-attribute is only for --to c");
+  if (preview_given) {
+    if (options.preview.empty()) throw UsageError("--preview needs a file name");
+    if (options.preview == kStandardOutput) throw UsageError("--preview names a PNG file to write, not standard output");
+    if (options.inputs.size() != 1) throw UsageError("--preview shows the output of one input FILE");
+    if (options.preview == options.output) throw UsageError("--preview and -o name one file: '" + options.preview + "'");
+  }
   // Standard output carries the output alone.
   if (options.output == kStandardOutput) options.quiet = true;
   return command;
@@ -546,8 +579,8 @@ std::string ConverterHelpText() {
          OptionLines("  --from FORMAT", "the format to read, whatever the files hold: " + sources) +
          "      --background RRGGBB\n"
          "                         what transparent pixels show (default 000000)\n"
-         "      --width W          the width of raw RGB565 sources (for --from rgb565),\n"
-         "                         or of ANI sources (--from ani; default 128)\n"
+         "      --width W          the width of raw sources (for --from rgb565 and --from\n"
+         "                         raw), or of ANI sources (--from ani; default 128)\n"
          "      --byte-order little|big\n"
          "                         of raw RGB565 files and C headers (default little; big\n"
          "                         puts each word's high byte first, as SPI displays\n"
@@ -574,7 +607,9 @@ std::string ConverterHelpText() {
                          PanelTargets() + " also " + panel::NonLvglFormatNames() +
                          " (mono: 1 bit a pixel, 1 for a light one, grey 128 or more, or dithered to black "
                          "and white with --dither; transparent pixels over --background). An indexed "
-                         "format (i1 to i8) writes its palette, then the indices") +
+                         "format (i1 to i8) writes its palette, then the indices. With --from raw, the "
+                         "colour format of the raw sources too, read with --layout, --invert and "
+                         "--byte-order (a8 as black of its opacity)") +
          "      --layout rows|rows-lsb|pages\n" +
          OptionLines("",
                      "how mono lays its bits: rows from the top, each from a byte's most significant bit "
@@ -582,6 +617,9 @@ std::string ConverterHelpText() {
                      "significant bit (XBM, u8g2), or pages of 8 rows, a byte a column, the top row in "
                      "the least significant bit (SSD1306, SH1106)") +
          OptionLines("      --invert", "mono: 1 for a dark pixel instead of a light one") +
+         OptionLines("      --threshold N",
+                     "mono: a pixel is light when its grey is N or more (0 to 255, default 128; not with "
+                     "--dither, which diffuses the error instead)") +
          "      --compress none|rle|lz4\n"
          "                         compress an LVGL image's data (default none)\n"
          "      --lvgl-version 8|9 the LVGL version of --to lvgl's image (default 9)\n" +
@@ -589,7 +627,12 @@ std::string ConverterHelpText() {
          "                         standard output); with --to c and several FILEs, a\n"
          "                         PATH ending in .h is one header holding them all: an\n"
          "                         array per picture, named after its FILE, and a table\n"
-         "      --output-dir DIR   write every output into DIR, made if need be\n"
+         "      --output-dir DIR   write every output into DIR, made if need be\n" +
+         OptionLines("      --preview FILE.png",
+                     "also write FILE.png, the picture the output shows as its format's readers read "
+                     "its bytes back (a display's view: colours cut to the format, mono's bits, a palette); "
+                     "one input FILE only") +
+         ""
          "  -f, --force            let outputs replace pictures and headers too\n"
          "      --name NAME        the array's name in the header of the one input FILE\n"
          "                         (--to c), or the image's in its C source (--to lvgl);\n"
@@ -624,6 +667,8 @@ std::string ConverterHelpText() {
          "  kelvane-convert --to c --byte-order big logo.bmp             # logo.h\n"
          "  kelvane-convert --to c -o icons.h home.png back.png           # icons.h\n"
          "  kelvane-convert --to bmp --from rgb565 --width 320 splash.raw\n"
+         "  kelvane-convert --to png --from raw --cf mono --layout pages --width 128 logo.raw\n"
+         "  kelvane-convert --to c --cf i4 --preview logo-shown.png logo.png\n"
          "  kelvane-convert --to rgb565 --dither photo.bmp\n"
          "  kelvane-convert --to ani --background FFFFFF icon.png\n"
          "  kelvane-convert --to png logo.ani                             # logo.png\n"

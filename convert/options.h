@@ -43,6 +43,7 @@ struct Options {
   std::string output_dir;  // --output-dir: the folder for every output, when given
   bool quiet = false;      // -q: no line per converted file; also with -o -
   bool force = false;      // -f: an output may replace any regular file
+  std::string preview;     // --preview: the PNG file of what the one output shows, when given
   std::string c_name;      // --name: the one C header's identifier, when given
   bool one_header = false;  // --to c, -o NAME.h and several inputs: one header holds every picture
   int jobs = 1;            // -j: files converted side by side; by default the CPUs it may use

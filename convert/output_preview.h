@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "convert_file.h"
+#include "jobs.h"
 #include "options.h"
 #include "rgba.h"
+#include "whole_file.h"
 
 namespace kelvane {
 
@@ -47,5 +49,13 @@ OutputInMemory ConvertToMemory(const Options& options, const std::atomic<bool>* 
 // the formats without alpha come opaque. Throws Error when the bytes are not such an
 // output of that size.
 RgbaPicture DecodeOutput(std::span<const std::uint8_t> bytes, const Conversion& conversion, int width, int height);
+
+// kelvane-convert's job with --preview: its output converted into memory once, then
+// written whole from those bytes (the bytes a conversion into the file writes) and the
+// picture DecodeOutput shows from them written as the PNG file job.preview, through
+// writer with the rules of every output. The output's rules that need the files apply as
+// for ConvertJob (its own source under another name is skipped). Throws as ConvertJob
+// does; a preview that cannot be made fails with "cannot write PREVIEW: CAUSE".
+Converted ConvertJobWithPreview(const Job& job, WholeFileWriter& writer);
 
 }  // namespace kelvane

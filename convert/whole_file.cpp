@@ -298,21 +298,6 @@ std::string FileToReplace(const std::string& target, const OutputLookup& lookup,
   return file;
 }
 
-// Has save write the file being written by its name for writers (WriterPathOf). A
-// writer's failure is told as the cause of target's.
-void SaveInto(const std::string& path, const std::string& target, const std::function<void(const std::string&)>& save) {
-  try {
-    save(path);
-  } catch (const PictureFileError& e) {
-    // Its message names the private folder's file; the cause alone is told.
-    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
-    ThrowCannotWrite(target, e.reason());
-  } catch (const Error& e) {
-    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
-    ThrowCannotWrite(target, e.what());
-  }
-}
-
 // The file being written, open as fd, as a stream's output; path is its name for
 // writers that open their file by name.
 class StagedOutput : public OutputFile {
@@ -339,6 +324,19 @@ class StagedOutput : public OutputFile {
 };
 
 }  // namespace
+
+void SaveInto(const std::string& path, const std::string& target, const std::function<void(const std::string&)>& save) {
+  try {
+    save(path);
+  } catch (const PictureFileError& e) {
+    // Its message names the private folder's file; the cause alone is told.
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.reason());
+  } catch (const Error& e) {
+    if (e.system_error() != 0) ThrowCannotWrite(target, e.system_error());
+    ThrowCannotWrite(target, e.what());
+  }
+}
 
 OutputLookup LookUpOutput(const std::string& target) {
   OutputLookup lookup;

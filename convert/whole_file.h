@@ -38,6 +38,11 @@ std::string OutputName(const std::string& target);
 // Throws Error "cannot write TARGET: CAUSE".
 [[noreturn]] void ThrowCannotWrite(const std::string& target, const std::string& cause);
 
+// Has save, a writer of a whole file by name, write the file at path, which stands for
+// target. A writer's failure is told as the cause of target's: throws Error "cannot write
+// TARGET: CAUSE", a PictureFileError's cause without the name it gives the file.
+void SaveInto(const std::string& path, const std::string& target, const std::function<void(const std::string&)>& save);
+
 // Makes the folder dir and the folders above it that do not exist yet. Throws Error
 // "cannot make the output folder DIR: CAUSE".
 void MakeOutputFolder(const std::string& dir);

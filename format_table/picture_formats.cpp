@@ -25,6 +25,7 @@
 #include "memory_budget.h"
 #include "panel_c_array.h"
 #include "panel_packing.h"
+#include "panel_unpacking.h"
 #include "picture_bytes.h"
 #include "picture_file_error.h"
 #include "picture_format_error.h"
@@ -129,6 +130,60 @@ SourcePicture ReadRaw(const std::string& path, const FormatSettings& settings) {
 void WriteRaw(const FullPicture& picture, const std::string& path, const FormatSettings& settings) {
   if (settings.panel.format != panel::PanelFormat::rgb565) return WritePanelFile(picture, path, settings, false);
   WriteRawRgb565(WordsOf(picture, settings), path, settings.order);
+}
+
+// A raw file in any panel colour format, read only when --from names it, with the width
+// and the colour format given (--cf, --layout, --invert, --byte-order). Its height is as
+// many rows as its size holds after the palette (8 rows a page for mono in pages); a file
+// that ends inside a row is refused, as a raw RGB565 file is. The file is read whole once
+// its size is checked against the picture limits: it holds no more than the picture.
+RgbaPicture ReadRawPanelPicture(const std::string& path, const FormatSettings& settings) {
+  const PictureFile file(path);
+  const panel::RawLayout layout = panel::RawLayoutOf(settings.panel, settings.width);
+  const std::uint64_t size = file.size();
+  const std::string format = panel::InfoOf(settings.panel.format).name;
+  const std::optional<std::uint64_t> rows = panel::RawHeight(settings.panel, settings.width, size);
+  if (!rows) {
+    const std::string palette =
+        layout.palette_bytes == 0 ? "" : "a palette of " + std::to_string(layout.palette_bytes) + " bytes and ";
+    const std::string group = layout.group_rows == 1 ? "rows" : "pages of " + std::to_string(layout.group_rows) + " rows";
+    throw PictureFileError(PictureFileError::Action::Read, path,
+                           "its " + std::to_string(size) + " bytes are not " + palette + "a whole number of " + group +
+                               " of " + std::to_string(settings.width) + " pixels in " + format + " (" +
+                               std::to_string(layout.group_bytes) + " bytes each)");
+  }
+  const std::uint64_t height = *rows;
+  RgbaPicture picture;
+  picture.width = settings.width;
+  if (height == 0) return picture;  // refused as a picture without pixels
+  CheckPictureSize(path, "raw " + format, settings.width, std::int64_t(std::min<std::uint64_t>(height, kMaxPictureSide + 1)));
+  ReserveMemory(size);
+  const std::vector<std::uint8_t> bytes = file.Read(0, std::size_t(size));
+  if (bytes.size() != size) {
+    throw PictureFileError(PictureFileError::Action::Read, path, "it became shorter while it was read");
+  }
+  try {
+    return panel::UnpackRaw(bytes, settings.panel, settings.order == ByteOrder::Big, settings.width, int(height));
+  } catch (const lvgl::LvglError& e) {
+    throw PictureFormatError(path, e.what());
+  }
+}
+SourcePicture ReadRawPanel(const std::string& path, const FormatSettings& settings) {
+  if (settings.panel.format == panel::PanelFormat::rgb565) return ReadRaw(path, settings);
+  const RgbaPicture rgba = ReadRawPanelPicture(path, settings);
+  SourcePicture source;
+  source.picture.width = rgba.width;
+  source.picture.height = rgba.height;
+  source.picture.pixels.reserve(rgba.pixels.size());
+  for (const Rgba8& p : rgba.pixels) source.picture.pixels.push_back(Composite(p.r, p.g, p.b, p.a, settings.background));
+  return source;
+}
+// RGB565 words stream as --from rgb565 reads them; the other formats are read whole.
+std::unique_ptr<RowReader> RawPanelRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
+  if (settings.panel.format == panel::PanelFormat::rgb565) {
+    return RawRows(path, settings.width, settings.order, PartRow::Refused, buffers);
+  }
+  return WholeRgbaPictureRows([path, settings] { return ReadRawPanelPicture(path, settings); });
 }
 
 // C header: written only.
@@ -281,7 +336,7 @@ constexpr std::array kFormats = {
     FileFormat{FormatId::Ani,     "ani",    ".ani",  "*.ani",        nullptr,   false, true,  false, true,  FormatId::Bmp, true,  LoadAni, SaveANI, ReadAni,      WriteAni,     AniRows,      AniWindowRows, 0,         AniWriter,     kCorner, false},
     FileFormat{FormatId::Bmp,     "bmp",    ".bmp",  "*.bmp",        SniffBmp,  false, false, false, false, kAni,          true,  LoadBMP, SaveBMP, ReadBmp,      WriteBmp,     BmpFileRows,  BmpStoreRows, kCorner,    BmpFileWriter, 0, false},
     FileFormat{FormatId::Rgb565,  "rgb565", ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRaw,      WriteRaw,     RawFileRows,  nullptr,      0,          RawWriter,     0, false},
-    FileFormat{FormatId::Raw,     "raw",    ".raw",  "*.raw",        nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteRaw,     nullptr,      nullptr,      0,          RawWriter,     0, false},
+    FileFormat{FormatId::Raw,     "raw",    ".raw",  "*.raw",        nullptr,   true,  true,  true,  true,  kAni,          false, nullptr, nullptr, ReadRawPanel, WriteRaw,     RawPanelRows, nullptr,      0,          RawWriter,     0, false},
     FileFormat{FormatId::CHeader, "c",      ".h",    "*.h",          nullptr,   false, false, true,  true,  kAni,          false, nullptr, nullptr, nullptr,      WriteC,       nullptr,      nullptr,      0,          CWriter,       0, false},
     FileFormat{FormatId::Png,     "png",    ".png",  "*.png",        SniffPng,  false, false, false, false, kAni,          false, nullptr, nullptr, ReadPngFile,  WritePngFile, PngFileRows,  nullptr,      0,          PngWriter,     0, false},
     FileFormat{FormatId::Jpeg,    "jpeg",   ".jpg",  "*.jpg;*.jpeg", SniffJpeg, false, false, false, false, kAni,          false, nullptr, nullptr, ReadJpegFile, nullptr,      JpegFileRows, nullptr,      0,          nullptr,       0, false},

@@ -55,17 +55,22 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
-  if (picture.width <= 0 || picture.height <= 0) throw Error("An empty picture cannot be written as PNG");
+namespace {
+
+// The PNG file of a picture of width x height, 8 bits a channel, 3 (RGB) or 4 (RGBA)
+// channels, whose row y fill_row puts into its argument.
+template <class FillRow>
+std::vector<std::uint8_t> EncodeRows(int width, int height, int channels, FillRow fill_row) {
+  if (width <= 0 || height <= 0) throw Error("An empty picture cannot be written as PNG");
   std::vector<std::uint8_t> out;
   SpngEncoder png;
   spng_ctx* ctx = png.get();
   if (int e = spng_set_png_stream(ctx, AppendBytes, &out)) EncodeFailed(e);
   spng_ihdr ihdr{};
-  ihdr.width = std::uint32_t(picture.width);
-  ihdr.height = std::uint32_t(picture.height);
+  ihdr.width = std::uint32_t(width);
+  ihdr.height = std::uint32_t(height);
   ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  ihdr.color_type = channels == 4 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
   if (int e = spng_set_ihdr(ctx, &ihdr)) EncodeFailed(e);
   // The mark by which a later run knows the file for its own output, which it may
   // replace, and not a picture someone made elsewhere.
@@ -76,26 +81,50 @@ std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
   software.length = text.size();
   software.text = text.data();
   if (int e = spng_set_text(ctx, &software, 1)) EncodeFailed(e);
-  // Rows are given one at a time, so memory holds one row of RGB and the file.
+  // Rows are given one at a time, so memory holds one row and the file.
   if (int e = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
     EncodeFailed(e);
   }
-  std::vector<std::uint8_t> row(std::size_t(picture.width) * 3);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const TColor c = picture.At(x, y);
-      row[std::size_t(x) * 3] = RedOf(c);
-      row[std::size_t(x) * 3 + 1] = GreenOf(c);
-      row[std::size_t(x) * 3 + 2] = BlueOf(c);
-    }
+  std::vector<std::uint8_t> row(std::size_t(width) * std::size_t(channels));
+  for (int y = 0; y < height; ++y) {
+    fill_row(y, row);
     const int status = spng_encode_row(ctx, row.data(), row.size());
     if (status != 0 && status != SPNG_EOI) EncodeFailed(status);
   }
   return out;
 }
 
-void WritePng(const FullPicture& picture, const std::string& name) {
-  const std::vector<std::uint8_t> bytes = EncodePng(picture);
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const FullPicture& picture) {
+  return EncodeRows(picture.width, picture.height, 3, [&](int y, std::vector<std::uint8_t>& row) {
+    for (int x = 0; x < picture.width; ++x) {
+      const TColor c = picture.At(x, y);
+      row[std::size_t(x) * 3] = RedOf(c);
+      row[std::size_t(x) * 3 + 1] = GreenOf(c);
+      row[std::size_t(x) * 3 + 2] = BlueOf(c);
+    }
+  });
+}
+
+std::vector<std::uint8_t> EncodePng(const RgbaPicture& picture) {
+  const bool opaque =
+      std::all_of(picture.pixels.begin(), picture.pixels.end(), [](const Rgba8& p) { return p.a == 255; });
+  const int channels = opaque ? 3 : 4;
+  return EncodeRows(picture.width, picture.height, channels, [&](int y, std::vector<std::uint8_t>& row) {
+    std::uint8_t* out = row.data();
+    for (const Rgba8& p : picture.Row(y)) {
+      *out++ = p.r;
+      *out++ = p.g;
+      *out++ = p.b;
+      if (!opaque) *out++ = p.a;
+    }
+  });
+}
+
+namespace {
+
+void WritePngBytes(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.ok()) throw FileCreateError(name);
   // Only a regular file is removed after a failed write: a device such as /dev/full
@@ -113,6 +142,12 @@ void WritePng(const FullPicture& picture, const std::string& name) {
     throw StreamWriteError(err);
   }
 }
+
+}  // namespace
+
+void WritePng(const FullPicture& picture, const std::string& name) { WritePngBytes(EncodePng(picture), name); }
+
+void WritePng(const RgbaPicture& picture, const std::string& name) { WritePngBytes(EncodePng(picture), name); }
 
 bool IsKelvanePng(std::span<const std::uint8_t> head) {
   if (head.size() < sizeof kSignature || !std::equal(std::begin(kSignature), std::end(kSignature), head.begin())) {

@@ -80,6 +80,11 @@ std::string Refusal(const PanelSettings& settings, const GivenOptions& given, st
   const std::string of = " (" + std::string(targets) + ")";
   if (given.layout && settings.format != PanelFormat::mono) return "--layout is only for --color-format mono" + of;
   if (given.invert && settings.format != PanelFormat::mono) return "--invert is only for --color-format mono" + of;
+  if (given.threshold && settings.format != PanelFormat::mono) return "--threshold is only for --color-format mono" + of;
+  if (given.threshold && given.dither) {
+    return "--threshold and --dither cannot be used together: --dither diffuses the error to black and white "
+           "instead of cutting the greys at a level";
+  }
   if (given.dither && !info.dithers) {
     return "--dither is for the colour formats " + DitheredFormatNames() + ", not --color-format " + info.name;
   }

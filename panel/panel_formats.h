@@ -24,12 +24,17 @@ enum class MonoLayout {
              // top row in the least significant bit (SSD1306, SH1106)
 };
 
+// mono: a pixel of grey 128 or more is light, unless --threshold says otherwise.
+inline constexpr int kDefaultThreshold = 128;
+
 // What a run writes raw files and C headers in (--color-format, --layout, --invert).
 struct PanelSettings {
   PanelFormat format = PanelFormat::rgb565;
   MonoLayout layout = MonoLayout::rows;
   // mono: 1 is a dark pixel instead of a light one.
   bool invert = false;
+  // mono without dither: the least grey of a light pixel (--threshold).
+  int threshold = kDefaultThreshold;
 };
 
 struct PanelFormatInfo {
@@ -56,13 +61,15 @@ const char* NameOf(MonoLayout layout);
 
 // What the options given with settings leave to refuse, as the converter's usage error
 // says it (targets: "--to raw and --to c"), or "" when they go together: --layout and
-// --invert only with mono, --dither only where it changes the bytes, --byte-order only
-// for the formats of words.
+// --invert only with mono, --threshold only with mono and without --dither (which
+// diffuses the error to black and white: no grey is cut at a level), --dither only where
+// it changes the bytes, --byte-order only for the formats of words.
 struct GivenOptions {
   bool layout = false;
   bool invert = false;
   bool dither = false;
   bool byte_order = false;
+  bool threshold = false;
 };
 std::string Refusal(const PanelSettings& settings, const GivenOptions& given, std::string_view targets);
 

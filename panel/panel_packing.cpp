@@ -49,13 +49,13 @@ std::vector<std::uint8_t> Rgb332Codes(const RgbaPicture& flat, bool dither) {
   return lvgl::PaletteIndices(flat, colours, true);
 }
 
-// 1 for a light pixel of grey, 0 for a dark one: grey 128 and up is light, or with
+// 1 for a light pixel of grey, 0 for a dark one: grey threshold and up is light, or with
 // dither the nearer of black and white with the error diffused.
-std::vector<std::uint8_t> MonoBits(const RgbaPicture& grey, bool dither) {
+std::vector<std::uint8_t> MonoBits(const RgbaPicture& grey, bool dither, int threshold) {
   if (dither) return lvgl::PaletteIndices(grey, {Rgba8{0, 0, 0, 255}, Rgba8{255, 255, 255, 255}}, true);
   std::vector<std::uint8_t> bits;
   bits.reserve(grey.pixels.size());
-  for (const Rgba8& p : grey.pixels) bits.push_back(p.r >= 128 ? 1 : 0);
+  for (const Rgba8& p : grey.pixels) bits.push_back(p.r >= threshold ? 1 : 0);
   return bits;
 }
 
@@ -128,7 +128,7 @@ PanelImage PackPanel(const RgbaPicture& picture, const PanelPackOptions& options
       PanelPackOptions grey_options = options;
       grey_options.dither = false;
       const RgbaPicture grey = Unpacked(Packed(picture, lvgl::ColorFormat::l8, grey_options), 1);
-      PackMono(MonoBits(grey, options.dither), options.panel.invert, options.panel.layout, image);
+      PackMono(MonoBits(grey, options.dither, options.panel.threshold), options.panel.invert, options.panel.layout, image);
       break;
     }
     default:

@@ -43,7 +43,7 @@ struct PanelImage {
 //   each channel's low bits cut off, or with dither Floyd-Steinberg error diffusion over
 //   the 256 colours (each channel's low bits zero);
 // - mono: alpha over the background, then the grey of l8 (lvgl::LuminanceL8); a pixel
-//   of grey 128 or more is light, or with dither error diffusion to black and white; a
+//   of grey options.panel.threshold (128 unless --threshold) or more is light, or with dither error diffusion to black and white; a
 //   light pixel is a 1 bit, a dark one with invert. The bits lie as layout says; the
 //   bits that pad a row or the last page are 0.
 // Throws lvgl::LvglError for a picture without pixels.

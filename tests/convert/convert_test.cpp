@@ -613,7 +613,7 @@ std::vector<Row> Rows() {
        .files = {{"pic.h", kBmp}},
        .args = {"--to", "bmp", "--from", "c", "pic.h"},
        .status = 2,
-       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, png, jpeg, gif, webp, lvgl-bin, not 'c'", kTryHelp}},
+       .err = {"kelvane-convert: --from takes ani, bmp, rgb565, raw, png, jpeg, gif, webp, lvgl-bin, not 'c'", kTryHelp}},
       {.what = "to_lists_every_writer",
        .args = {"--to", "gif", "pic.bmp"},
        .status = 2,

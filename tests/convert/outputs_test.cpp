@@ -586,7 +586,7 @@ std::vector<OutputRow> OtherRows() {
        .args = {"--to", "png", "pics", "pic.bmp"},
        .status = 1,
        .err = {"kelvane-convert: pics: warning: no file in it to convert (*.ani;*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp); "
-               "it holds files for --from rgb565 --width W (*.raw)",
+               "it holds files for --from rgb565 --width W or --from raw --cf CF --width W (*.raw)",
                "kelvane-convert: pic.bmp: *"}},
       {.what = "empty_folder",
        .files = {{"pics/", {}}, {"pics/sub/", {}}, {"pics/sub/a.bmp", kBmp}},

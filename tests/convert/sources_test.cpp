@@ -276,7 +276,7 @@ TEST(ConvertSources, NotOpenedNamesTheFileOnce) {
 TEST(ConvertOptions, WidthIsForRawAndAniSources) {
   const RunResult bmp = RunConvert("/", {"--to", "rgb565", "--width", "64", "pic.bmp"});
   EXPECT_EQ(bmp.status, 2);
-  EXPECT_TRUE(bmp.err.starts_with("kelvane-convert: --width is only for --from rgb565 and --from ani\n")) << bmp.err;
+  EXPECT_TRUE(bmp.err.starts_with("kelvane-convert: --width is only for --from rgb565, --from raw and --from ani\n")) << bmp.err;
   const RunResult zero = RunConvert("/", {"--to", "rgb565", "--from", "ani", "--width", "0", "pic.ani"});
   EXPECT_EQ(zero.status, 2);
   EXPECT_TRUE(zero.err.starts_with("kelvane-convert: --width takes a number of pixels from 1 to 32768, not '0'\n"))
