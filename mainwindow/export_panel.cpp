@@ -187,8 +187,9 @@ void ExportPanel::BuildControls() {
   command_row->addWidget(btnCopy);
 
   btnExport = new QPushButton(QStringLiteral("Export..."), this);
-  btnExport->setDefault(true);
   btnClose = new QPushButton(QStringLiteral("Close"), this);
+  // Enter in a text field ends its editing: it never presses a button by itself.
+  for (QPushButton* button : {btnCopy, btnExport, btnClose}) button->setAutoDefault(false);
   connect(btnExport, &QPushButton::clicked, this, [this] {
     try {
       btnExportClick();
@@ -285,7 +286,6 @@ void ExportPanel::Update() {
 void ExportPanel::StartPreview() {
   previewed_ = outcome_.arguments;
   pending_ = true;
-  btnExport->setEnabled(true);
   lblStatus->setText(QStringLiteral("Converting..."));
   const std::vector<std::string> arguments = outcome_.arguments;
   const std::string source = source_;

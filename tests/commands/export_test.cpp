@@ -22,6 +22,7 @@
 #include "file_dialog_answers.h"
 #include "file_names.h"
 #include "form1.h"
+#include "guarded_cases.h"
 #include "message_boxes.h"
 #include "option_choices.h"
 #include "output_preview.h"
@@ -163,7 +164,7 @@ void ExportTest::previewIsTheDecodedOutput_data() {
   QTest::newRow("raw bgr565 big endian") << Arguments{"raw", "--cf", "bgr565", "--byte-order", "big"};
   QTest::newRow("c rgb332") << Arguments{"c", "--cf", "rgb332", "--c-attribute", "PROGMEM"};
   QTest::newRow("lvgl 9 rgb565a8 rle") << Arguments{"lvgl", "--cf", "rgb565a8", "--compress", "rle"};
-  QTest::newRow("lvgl 8 argb8888") << Arguments{"lvgl", "--lvgl-version", "8", "--cf", "argb8888"};
+  QTest::newRow("lvgl 8 i8") << Arguments{"lvgl", "--lvgl-version", "8", "--cf", "i8"};
   QTest::newRow("lvgl-bin a8 lz4") << Arguments{"lvgl-bin", "--cf", "a8", "--compress", "lz4"};
   QTest::newRow("png turned and fitted")
       << Arguments{"png", "--rotate", "90", "--resize", "16x16", "--fit", "cover", "--background", "336699"};
@@ -174,8 +175,9 @@ void ExportTest::previewIsTheDecodedOutput_data() {
 void ExportTest::previewIsTheDecodedOutput() {
   QFETCH(Arguments, settings);
   TempDir dir;
-  const std::string source = dir / "logo.png";
-  WriteBytes(source, EncodePicture(PictureKind::Png, kSourceWidth, kSourceHeight, SourcePixel));
+  // WebP (lossless), so that --to png writes a file of its own.
+  const std::string source = dir / "logo.webp";
+  WriteBytes(source, EncodePicture(PictureKind::Webp, kSourceWidth, kSourceHeight, SourcePixel));
   auto panel = OpenPanel(source);
   QVERIFY(SetChoices(*panel, settings));
   QVERIFY(PreviewDone(*panel));
@@ -386,15 +388,21 @@ void ExportTest::exportButtonOpensThePanelForThePictureOnShow() {
 
   QString title;
   QSize shown;
-  QTimer::singleShot(0, [&] {
+  QTimer look;
+  connect(&look, &QTimer::timeout, [&] {
     auto* panel = qobject_cast<ExportPanel*>(QApplication::activeModalWidget());
     if (panel == nullptr) return;
+    look.stop();
     title = panel->windowTitle();
-    ChooseTarget(*panel, "png");
+    ChooseTarget(*panel, "raw");
     if (PreviewDone(*panel)) shown = panel->preview->Picture().size();
     panel->btnClose->click();
   });
+  look.start(10);
+  QApplication::setActiveWindow(form.get());
+  QVERIFY(QTest::qWaitForWindowActive(form.get()));
   QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+  QTRY_VERIFY(!look.isActive());
   QCOMPARE(title, QString("Export b.png"));
   // The whole picture, not the corner the store keeps.
   QCOMPARE(shown, QSize(300, 200));
