@@ -13,6 +13,7 @@
 
 #include "application.h"
 #include "commands.h"
+#include "directory_scan.h"
 #include "file_names.h"
 #include "output_preview.h"
 #include "picture_formats.h"
@@ -158,7 +159,10 @@ void ExportPanel::BuildControls() {
   spnZoom = new QSpinBox(this);
   spnZoom->setRange(1, 8);
   spnZoom->setPrefix(QStringLiteral("x "));
-  connect(spnZoom, &QSpinBox::valueChanged, this, [this](int zoom) { preview->SetZoom(zoom); });
+  connect(spnZoom, &QSpinBox::valueChanged, this, [this](int zoom) {
+    if (!updating_) zoom_chosen_ = true;
+    preview->SetZoom(zoom);
+  });
   lblOutput = new QLabel(this);
   lblStatus = new QLabel(this);
   lblStatus->setWordWrap(true);
@@ -230,6 +234,11 @@ ChoiceValues ExportPanel::Settings() const {
   return settings;
 }
 
+void ExportPanel::SetSettings(const ChoiceValues& settings) {
+  Apply(settings);
+  Update();
+}
+
 void ExportPanel::Apply(const ChoiceValues& settings) {
   updating_ = true;
   const int target = cmbTarget->findData(FromBytes(settings.to));
@@ -274,7 +283,13 @@ void ExportPanel::Update() {
   }
   updating_ = false;
   RememberExport(Settings());
-  edtCommand->setText(FromBytes(CommandLineText(outcome_.arguments)));
+  // A source in the current folder is named as a shell there names it.
+  std::vector<std::string> shown = outcome_.arguments;
+  if (ExtractFileDir(source_) == CurrentDirectory()) {
+    const std::string name = ExtractFileName(source_);
+    shown.back() = name.starts_with("-") ? "./" + name : name;
+  }
+  edtCommand->setText(FromBytes(CommandLineText(shown)));
   edtCommand->setCursorPosition(0);
   if (!problems.empty()) {
     lblStatus->setText(FromBytes(problems));
@@ -308,6 +323,14 @@ void ExportPanel::StartPreview() {
     }
     return [this, image, size, status] {
       preview->SetPicture(image);
+      // Until the user chooses a zoom, a small picture is shown as large as it fits.
+      if (!zoom_chosen_ && !image.isNull()) {
+        const QSize room = preview->maximumViewportSize();
+        const int fits = std::min(room.width() / std::max(1, image.width()), room.height() / std::max(1, image.height()));
+        updating_ = true;
+        spnZoom->setValue(std::clamp(fits, 1, spnZoom->maximum()));
+        updating_ = false;
+      }
       lblOutput->setText(FromBytes(size));
       lblStatus->setText(FromBytes(status));
       pending_ = false;

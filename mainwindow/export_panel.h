@@ -44,6 +44,8 @@ class ExportPanel : public QDialog {
 
   // The settings as the controls hold them.
   ChoiceValues Settings() const;
+  // Sets the controls to settings, as a user would one after the other.
+  void SetSettings(const ChoiceValues& settings);
   // The arguments of kelvane-convert that the settings give, for the source.
   const std::vector<std::string>& Arguments() const { return outcome_.arguments; }
   // True while a preview is being made for the latest settings.
@@ -67,6 +69,7 @@ class ExportPanel : public QDialog {
   ChoiceOutcome outcome_;
   std::vector<std::string> previewed_;  // the arguments of the preview asked for last
   bool updating_ = false;
+  bool zoom_chosen_ = false;  // the user set the zoom: it is no longer fitted to the view
   bool pending_ = false;
   std::unique_ptr<LatestWork> work_;
 };

@@ -1,5 +1,8 @@
 // Shows the real window on a directory with one file selected, as a click selects it,
 // and saves a picture of the window as PNG: kelvane_screenshot DIR FILE OUT.png
+// With --export first, and kelvane-convert's options after OUT.png ("--to c --cf mono"),
+// it opens the export panel on the file instead, sets those options in it, and saves a
+// picture of the panel once its preview is made.
 // scripts/screenshot runs it under Xvfb with a window manager. Fails when the window,
 // frame and title bar included, does not lie inside the screen's free area (try it with
 // QT_SCALE_FACTOR=2).
@@ -11,11 +14,14 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "app_icon.h"
 #include "application.h"
 #include "directory_scan.h"
+#include "export_panel.h"
+#include "option_choices.h"
 #include "form1.h"
 
 namespace {
@@ -23,15 +29,46 @@ namespace {
 constexpr int kSettleMilliseconds = 500;
 }  // namespace
 
+namespace {
+
+// The export panel's settings that the options after OUT.png give, by their names:
+// "--to c", "--cf mono", "--dither" (a flag alone).
+bool SettingsOf(int argc, char* argv[], int first, kelvane::ChoiceValues& settings) {
+  const std::span<const kelvane::OptionChoice> choices = kelvane::OptionChoices();
+  for (int i = first; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--to" && i + 1 < argc) {
+      settings.to = argv[++i];
+      continue;
+    }
+    std::size_t at = 0;
+    while (at < choices.size() && choices[at].option != option) ++at;
+    if (at == choices.size()) return false;
+    if (choices[at].kind == kelvane::ChoiceKind::Flag) {
+      settings.values[at] = "1";
+    } else if (i + 1 < argc) {
+      settings.values[at] = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s DIR FILE OUT.png\n", argv[0]);
+  const bool exporting = argc > 1 && std::string(argv[1]) == "--export";
+  const int first = exporting ? 2 : 1;
+  kelvane::ChoiceValues settings;
+  if (argc < first + 3 || (!exporting && argc != 4) || !SettingsOf(argc, argv, first + 3, settings)) {
+    std::fprintf(stderr, "usage: %s [--export] DIR FILE OUT.png [OPTION...]\n", argv[0]);
     return 2;
   }
-  const std::string dir = argv[1];
-  const std::string file = argv[2];
-  const QString out = QString::fromLocal8Bit(argv[3]);
+  const std::string dir = argv[first];
+  const std::string file = argv[first + 1];
+  const QString out = QString::fromLocal8Bit(argv[first + 2]);
   QApplication::setApplicationDisplayName(QString::fromUtf8(kelvane::kApplicationTitle));
   QApplication::setWindowIcon(kelvane::ApplicationIcon());
   try {
@@ -74,6 +111,37 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
   });
   int status = 0;
+  if (exporting) {
+    // The panel opens from the event loop too; once its preview is made, its picture is
+    // taken and it is closed.
+    QTimer::singleShot(kSettleMilliseconds, &form, [&] {
+      QTimer::singleShot(0, &form, [&] {
+        auto* panel = qobject_cast<kelvane::ExportPanel*>(QApplication::activeModalWidget());
+        if (panel == nullptr) {
+          std::fprintf(stderr, "the export panel did not open\n");
+          status = 1;
+          QApplication::exit(0);
+          return;
+        }
+        panel->resize(panel->sizeHint().expandedTo(QSize(900, 560)));
+        panel->SetSettings(settings);
+        if (!QTest::qWaitFor([panel] { return !panel->PreviewPending(); }, 60000)) status = 1;
+        QTest::qWait(kSettleMilliseconds);
+        const QRect area = panel->frameGeometry();
+        QPixmap shot = panel->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        if (shot.isNull() || shot.size() != area.size()) shot = panel->grab();
+        if (!shot.save(out, "PNG")) {
+          std::fprintf(stderr, "cannot write %s\n", argv[first + 2]);
+          status = 1;
+        }
+        panel->reject();
+        QApplication::exit(0);
+      });
+      form.btnExport->click();
+    });
+    app.exec();
+    return status;
+  }
   QTimer::singleShot(kSettleMilliseconds, &form, [&] {
     // What the screen shows where the window is; without a screen to read, what the
     // window draws.
@@ -88,7 +156,7 @@ int main(int argc, char* argv[]) {
     QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (shot.isNull() || shot.size() != area.size()) shot = form.grab();
     if (!shot.save(out, "PNG")) {
-      std::fprintf(stderr, "cannot write %s\n", argv[3]);
+      std::fprintf(stderr, "cannot write %s\n", argv[first + 2]);
       status = 1;
     }
     if (QWidget* box = QApplication::activeModalWidget()) box->close();
