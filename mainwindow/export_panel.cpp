@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "directory_scan.h"
 #include "file_names.h"
+#include "jobs.h"
 #include "output_preview.h"
 #include "picture_formats.h"
 #include "remembered.h"
@@ -316,6 +317,13 @@ void ExportPanel::StartPreview() {
              Grouped(output.bytes.size()) + " bytes";
       if (output.converted.cut_short) status = "The picture's data ends early: the rest is black.";
       if (!output.converted.warning.empty()) status += (status.empty() ? "" : "\n") + output.converted.warning;
+      // The command line writes beside the source, under the target's extension: for a
+      // target of the source's own format that is the source, which it never replaces.
+      const std::vector<Job> jobs = CollectJobs(options);
+      if (!jobs.empty() && jobs.front().own_output) {
+        status += std::string(status.empty() ? "" : "\n") +
+                  "The command line would write the source itself, which it skips: add -o and another name.";
+      }
     } catch (const ConversionCancelled&) {
       return {};
     } catch (const std::exception& e) {

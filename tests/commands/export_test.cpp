@@ -316,6 +316,8 @@ void ExportTest::exportNeverWritesOverItsSource() {
   auto panel = OpenPanel(source);
   ChooseTarget(*panel, "png");
   QVERIFY(PreviewDone(*panel));
+  // The command line's output beside the source is the source: the panel says so.
+  QVERIFY2(panel->lblStatus->text().contains("source itself"), qPrintable(panel->lblStatus->text()));
   FileDialogAnswers dialogs;
   MessageBoxAnswerer boxes(QMessageBox::Yes);  // yes, replace it: the converter still keeps it
   dialogs.Then(TypeAndSave(QString::fromStdString(source)));
