@@ -22,7 +22,7 @@ struct PictureSize {
 const FileFormat* StoreLoadableFormatOfName(std::string_view path);
 
 // The masks of the formats the window loads that a file's first bytes show: every one
-// but ANI ("*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp").
+// but ANI, LVGL images and raw files ("*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp").
 std::string MarkedPicturesMask();
 
 // True for the formats read through their full-size readers (PNG, JPEG, GIF, WebP, LVGL

@@ -226,6 +226,41 @@ class FirmwareFilesTest : public QObject {
     QCOMPARE(f.SavePictureDialog1->FileName, std::string("Picture.bmp"));
   }
 
+  // The window goes by the last extension, in any letter case: ".bin" loads, ".raw"
+  // asks first; names that only look alike do neither. Each file holds an LVGL image.
+  void namesThatOpen_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("a.bin") << QByteArray("a.bin") << true << false;
+    QTest::newRow("A.Bin") << QByteArray("A.Bin") << true << false;
+    QTest::newRow("a.raw.bin") << QByteArray("a.raw.bin") << true << false;
+    QTest::newRow("a.RAW") << QByteArray("a.RAW") << false << true;
+    QTest::newRow("a.bin.raw") << QByteArray("a.bin.raw") << false << true;
+    QTest::newRow("a.binx") << QByteArray("a.binx") << false << false;
+    QTest::newRow("a.bin.txt") << QByteArray("a.bin.txt") << false << false;
+    QTest::newRow("a.rawdata") << QByteArray("a.rawdata") << false << false;
+    QTest::newRow("bin, no dot") << QByteArray("bin") << false << false;
+  }
+
+  void namesThatOpen() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, loads);
+    QFETCH(bool, asks);
+    Write("source.png", EncodePicture(PictureKind::Png, 20, 10, Source));
+    QCOMPARE(Convert(dir_->path(), {"--to", "lvgl-bin", "--cf", "rgb888", "-o", "image.lvgl", "source.png"}),
+             std::string());
+    Write(name.toStdString(), ReadBytes(*dir_ / "image.lvgl"));
+    Open();
+    TForm1& f = *form_;
+    MessageBoxAnswerer boxes;
+    RawDialogAnswers dialogs(CancelAnswer());
+    Shown(name.toStdString());
+    QCOMPARE(dialogs.seen.size(), std::size_t(asks ? 1 : 0));
+    QCOMPARE(boxes.Count(), 0);
+    QCOMPARE(f.Label1->text(), loads ? QString("Size : 20 x 10") : QString("Size :"));
+  }
+
   // A ".bin" file that is no LVGL image, or one cut short, fails with the reader's own
   // message, the file named beneath it; the store and the preview stay as they were.
   void binThatIsNoImageFails_data() {
