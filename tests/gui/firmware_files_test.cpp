@@ -535,8 +535,13 @@ class FirmwareFilesTest : public QObject {
     QCOMPARE(f.Image1->Surface(), source);
     QVERIFY(StoreCells() == store);
 
+    // Enter on the focused switch turns it, as Space and a click do.
+    f.chkDisplayColours->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.chkDisplayColours, Qt::Key_Return);
+    QVERIFY(f.chkDisplayColours->isChecked());
+    QCOMPARE(Pixel(0, 0), qRgb(0x10, 0x34, 0x50));
+
     // Kept: the next window starts with the display's colours.
-    QTest::mouseClick(f.chkDisplayColours, Qt::LeftButton);
     Open(false);
     QVERIFY(form_->chkDisplayColours->isChecked());
     Shown("b.bmp");
