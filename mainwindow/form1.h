@@ -1,7 +1,9 @@
 #pragma once
-// The main window: the file browser on the left, the zoom selector, the size label and
-// the preview in the middle, the four command buttons and the contact link on the right.
+// The main window: the file browser on the left, the zoom selector, the size label, the
+// preview and the choice of its colours in the middle, the four command buttons and the
+// contact link on the right.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMargins>
 #include <QPushButton>
@@ -44,11 +46,15 @@ class TForm1 : public QWidget {
   ClickableLabel* Label3 = new ClickableLabel(this);
   QPushButton* btnSaveAllAni = new QPushButton(this);
   QPushButton* btnSaveAllBMP = new QPushButton(this);
+  // Checked: the preview shows each pixel as the display shows it, in the RGB565 levels
+  // an ANI file holds; cleared, the source's colours. The store is the same either way.
+  QCheckBox* chkDisplayColours = new QCheckBox(this);
 
   void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void FileListBox1DblClick();
   void DrawImage();
   void RadioButton1Click();
+  void chkDisplayColoursClick();
   void btnSaveBMPClick();
   void FormCreate();
   void btnSaveAniClick();
