@@ -9,7 +9,13 @@
 # the path; KELVANE_CONVERT, set before find_package or on cmake's command line, names
 # another (a build tree's kelvane-convert).
 
-cmake_minimum_required(VERSION 3.20)  # DEPFILE with the Makefile generators
+# DEPFILE with the Makefile generators needs 3.20. (No cmake_minimum_required here: it
+# would set the policies of the project that finds the package.)
+if(CMAKE_VERSION VERSION_LESS 3.20)
+  set(Kelvane_FOUND FALSE)
+  set(Kelvane_NOT_FOUND_MESSAGE "kelvane_add_images() needs CMake 3.20 or later, this is ${CMAKE_VERSION}")
+  return()
+endif()
 
 get_filename_component(_kelvane_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
 find_program(KELVANE_CONVERT kelvane-convert HINTS "${_kelvane_prefix}/bin" DOC "kelvane-convert, the converter")

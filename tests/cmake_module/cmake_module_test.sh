@@ -84,4 +84,22 @@ if command -v ninja >/dev/null; then
 else
   echo "ninja is not installed: Make only"
 fi
+# Calls that cannot work fail when CMake configures, saying why.
+refused() {
+  local name=$1 call=$2 message=$3
+  mkdir -p "$tmp/$name/a" "$tmp/$name/b"
+  cp "$tmp/project/pictures/a.bmp" "$tmp/$name/a/x.bmp"
+  cp "$tmp/project/pictures/a.bmp" "$tmp/$name/b/x.bmp"
+  printf 'cmake_minimum_required(VERSION 3.20)\nproject(%s NONE)\nfind_package(Kelvane REQUIRED)\n%s\n' \
+    "$name" "$call" >"$tmp/$name/CMakeLists.txt"
+  if cmake -S "$tmp/$name" -B "$tmp/$name/build" -DCMAKE_PREFIX_PATH="$tmp/prefix" >"$tmp/$name.log" 2>&1; then
+    fail "$name: configuring succeeded"
+  fi
+  tr -s ' \n' '  ' <"$tmp/$name.log" | grep -F -- "$message" >/dev/null ||
+    { cat "$tmp/$name.log"; fail "$name: the error does not say: $message"; }
+}
+refused one_name_twice 'kelvane_add_images(TARGET icons TO c FILES a/x.bmp b/x.bmp)' \
+  "b/x.bmp and $tmp/one_name_twice/a/x.bmp would both be converted into $tmp/one_name_twice/build/kelvane/icons/x.h"
+refused unknown_target 'kelvane_add_images(TARGET icons TO ani FILES a/x.bmp)' \
+  "TO takes lvgl, c, lvgl-bin or raw, not 'ani'"
 echo "ok"
