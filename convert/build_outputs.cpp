@@ -73,13 +73,22 @@ void PrintOutputs(const CSheet& sheet) { std::printf("%s\n", sheet.target.c_str(
 
 std::string DependencyRule(const std::vector<BuildOutput>& outputs) {
   if (outputs.empty()) return "";
+  // Appended a piece at a time: GCC 12 at -O3 warns, wrongly, of overlapping copies
+  // (-Wrestrict) in " " + MakeWord(name).
   std::string rule;
-  for (const BuildOutput& output : outputs) rule += (rule.empty() ? "" : " ") + MakeWord(output.target);
-  rule += ":";
   for (const BuildOutput& output : outputs) {
-    for (const std::string& source : output.sources) rule += " " + MakeWord(source);
+    if (!rule.empty()) rule += ' ';
+    rule += MakeWord(output.target);
   }
-  return rule + "\n";
+  rule += ':';
+  for (const BuildOutput& output : outputs) {
+    for (const std::string& source : output.sources) {
+      rule += ' ';
+      rule += MakeWord(source);
+    }
+  }
+  rule += '\n';
+  return rule;
 }
 
 bool WriteDepfile(const std::string& path, const std::vector<BuildOutput>& outputs) {
