@@ -8,9 +8,11 @@
 #include <span>
 
 #include "batch.h"
+#include "build_outputs.h"
 #include "c_sheet.h"
 #include "errors.h"
 #include "jobs.h"
+#include "option_values.h"
 #include "options.h"
 #include "quoting.h"
 #include "whole_file.h"
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
       std::fputs(ConverterVersionText().c_str(), stdout);
       return kAllConverted;
     }
+    if (command.action == Action::ListValues) {
+      for (const std::string& value : OptionValues(command.listed_option, command.listed_for)) {
+        std::printf("%s\n", value.c_str());
+      }
+      return kAllConverted;
+    }
     if (command.options.one_header) {
       sheet = CollectCSheet(command.options);
     } else {
@@ -64,11 +72,20 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     return UsageFailure(e);
   }
-  if (command.options.one_header) {
+  const Options& options = command.options;
+  if (options.print_outputs) {
+    if (options.one_header) {
+      PrintOutputs(sheet);
+      return kAllConverted;
+    }
+    return PrintOutputs(jobs) ? kAllConverted : kSomeFailed;
+  }
+  if (options.one_header) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InstallInterruptCleanup(1);
     KeepFreedMemory();
-    return RunCSheet(sheet, command.options) ? kAllConverted : kSomeFailed;
+    if (!RunCSheet(sheet, options)) return kSomeFailed;
+    return options.depfile.empty() || WriteDepfile(options.depfile, OutputsOf(sheet)) ? kAllConverted : kSomeFailed;
   }
   // Once for the run, rather than once for each file that would go there.
   if (!command.options.output_dir.empty()) {
@@ -84,6 +101,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallInterruptCleanup(WorkersFor(jobs, command.options));
   KeepFreedMemory();
-  const bool ok = RunBatch(jobs, command.options);
-  return ok ? kAllConverted : kSomeFailed;
+  if (!RunBatch(jobs, options)) return kSomeFailed;
+  // A build system reads the rule only of a run that succeeded: a failed one leaves the
+  // rule of the last run that did.
+  return options.depfile.empty() || WriteDepfile(options.depfile, OutputsOf(jobs)) ? kAllConverted : kSomeFailed;
 }

@@ -101,16 +101,51 @@ ChoiceValues::ChoiceValues() {
   for (const OptionChoice& choice : Choices()) values.push_back(choice.default_value);
 }
 
-ChoiceOutcome ResolveChoices(const ChoiceValues& settings, const std::string& source) {
+SourceReading SourceReadingOf(const FileFormat& format, const FormatSettings& settings) {
+  SourceReading reading;
+  if (!format.named_only) return reading;
+  reading.arguments = {"--from", std::string(format.name)};
+  if (format.takes_width && settings.width != 0) {
+    reading.arguments.insert(reading.arguments.end(), {"--width", std::to_string(settings.width)});
+  }
+  if (format.id == FormatId::Raw) {
+    const panel::PanelSettings& panel = settings.panel;
+    reading.arguments.insert(reading.arguments.end(), {"--cf", panel::InfoOf(panel.format).name});
+    if (panel::InfoOf(panel.format).words) {
+      reading.arguments.insert(reading.arguments.end(),
+                               {"--byte-order", settings.order == ByteOrder::Big ? "big" : "little"});
+    }
+    if (panel.format == panel::PanelFormat::mono) {
+      reading.arguments.insert(reading.arguments.end(), {"--layout", panel::NameOf(panel.layout)});
+      if (panel.invert) reading.arguments.emplace_back("--invert");
+    }
+    reading.taken = {"--cf", "--byte-order", "--layout", "--invert"};
+  } else if (format.byte_order) {
+    if (settings.order == ByteOrder::Big) reading.arguments.insert(reading.arguments.end(), {"--byte-order", "big"});
+    reading.taken = {"--byte-order"};
+  }
+  return reading;
+}
+
+ChoiceOutcome ResolveChoices(const ChoiceValues& settings, const std::string& source, const SourceReading& reading) {
   const std::span<const OptionChoice> choices = OptionChoices();
   ChoiceOutcome outcome;
   outcome.arguments = {"--to", settings.to};
+  outcome.arguments.insert(outcome.arguments.end(), reading.arguments.begin(), reading.arguments.end());
   // A choice applies when the arguments so far take it: every rule that refuses an
   // option looks at options that come before it in this order (the target, the LVGL
   // version, the colour format).
   for (std::size_t i = 0; i < choices.size(); ++i) {
     const OptionChoice& choice = choices[i];
     const std::string value = i < settings.values.size() ? settings.values[i] : choice.default_value;
+    // An option that says how the source is read is not the panel's to set.
+    if (std::find(reading.taken.begin(), reading.taken.end(), choice.option) != reading.taken.end()) {
+      outcome.applies.push_back(false);
+      outcome.values_apply.push_back(std::vector<bool>(choice.values.size(), false));
+      outcome.effective.push_back(choice.default_value);
+      outcome.problems.emplace_back();
+      continue;
+    }
     const auto refusal = [&](const std::string& candidate) {
       std::vector<std::string> trial = outcome.arguments;
       AppendChoice(trial, choice, candidate);

@@ -45,6 +45,18 @@ struct ChoiceValues {
   ChoiceValues();
 };
 
+// How the source is read when its file does not say it all: the arguments that come
+// after --to ("--from raw --width 320 --cf rgb332"), and the options they take, which
+// the choices then leave alone (with --from raw the colour format, byte order, layout
+// and invert describe the source).
+struct SourceReading {
+  std::vector<std::string> arguments;
+  std::vector<std::string> taken;
+};
+// For a file read as format with settings: nothing for the formats known by their first
+// bytes or name.
+SourceReading SourceReadingOf(const FileFormat& format, const FormatSettings& settings);
+
 // What the settings give: the arguments after "kelvane-convert" for source (--to first,
 // the choices that apply and differ from their defaults, then "--" where source starts
 // with a dash, and source), and for each choice whether it applies and which of its
@@ -58,7 +70,8 @@ struct ChoiceOutcome {
   // number) that it refuses, which the arguments then leave out; "" when none.
   std::vector<std::string> problems;
 };
-ChoiceOutcome ResolveChoices(const ChoiceValues& settings, const std::string& source);
+ChoiceOutcome ResolveChoices(const ChoiceValues& settings, const std::string& source,
+                             const SourceReading& reading = {});
 
 // The arguments as one line a shell reads back to the same arguments:
 // "kelvane-convert --to c --cf mono 'my logo.png'".

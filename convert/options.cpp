@@ -14,6 +14,7 @@
 #include "c_source.h"
 #include "color_formats.h"
 #include "compression.h"
+#include "option_values.h"
 #include "panel_formats.h"
 #include "picture_limits.h"
 #include "raw_rgb565.h"
@@ -72,7 +73,8 @@ const FileFormat& SourceNamed(const std::string& name) {
 
 ByteOrder ByteOrderNamed(const std::string& name) {
   if (LowerCase(name) == "little") return ByteOrder::Little;
-  if (LowerCase(name) == "big") return ByteOrder::Big;
+  // "swapped" as people say who think of the words' bytes rather than their order.
+  if (LowerCase(name) == "big" || LowerCase(name) == "swapped") return ByteOrder::Big;
   throw UsageError("--byte-order takes little or big, not '" + name + "'");
 }
 
@@ -88,12 +90,13 @@ int WidthNamed(const std::string& text) {
   return int(width);
 }
 
-// RRGGBB in hexadecimal digits, as a colour value.
+// RRGGBB in hexadecimal digits, as a colour value; #RRGGBB, as web pages write it, too.
 TColor ColourNamed(const std::string& text) {
-  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+  const std::string digits = text.starts_with("#") ? text.substr(1) : text;
+  if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
     throw UsageError("--background takes a colour as RRGGBB in hexadecimal, not '" + text + "'");
   }
-  const unsigned long rgb = std::stoul(text, nullptr, 16);
+  const unsigned long rgb = std::stoul(digits, nullptr, 16);
   return RGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
 }
 
@@ -372,6 +375,31 @@ bool DitheredColorFormat(lvgl::ColorFormat format) {
          lvgl::InfoOf(format).palette_entries > 0;
 }
 
+// The options for build systems: --print-outputs, --depfile FILE and the hidden
+// --list-values OPTION of the shell's completion. Takes arg (and its value) when it is
+// one of them; false when it is not.
+bool TakeBuildOption(std::span<const char* const> args, std::size_t& i, std::string_view arg,
+                     ConverterCommand& command) {
+  if (arg == "--print-outputs") {
+    command.options.print_outputs = true;
+  } else if (auto depfile = OptionValue(args, i, arg, "--depfile")) {
+    if (depfile->empty()) throw UsageError("--depfile needs a file name");
+    command.options.depfile = *depfile;
+  } else if (auto option = OptionValue(args, i, arg, "--list-values")) {
+    command.action = Action::ListValues;
+    command.listed_option = *option;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An unknown option's usage error, with the option it was most likely meant to be.
+[[noreturn]] void ThrowUnknownOption(std::string_view arg) {
+  const std::string nearest = NearestOption(arg);
+  throw UsageError("unknown option '" + std::string(arg) + "'" + (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
+}
+
 }  // namespace
 
 std::uint64_t DefaultMemoryBudget() {
@@ -463,9 +491,14 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
       c_attribute_given = true;
     } else if (GeometryOption(args, i, arg, options.conversion.geometry, fit_given)) {
       // read into the run's geometry
+    } else if (TakeBuildOption(args, i, arg, command)) {
     } else {
-      throw UsageError("unknown option '" + std::string(arg) + "'");
+      ThrowUnknownOption(arg);
     }
+  }
+  if (command.action == Action::ListValues) {
+    if (direction_given) command.listed_for = options.conversion.to;
+    return command;
   }
   if (!direction_given) throw UsageError("say which format to write: --to " + NamesOf(false));
   Conversion& conversion = options.conversion;
@@ -584,7 +617,8 @@ std::string ConverterHelpText() {
          "      --byte-order little|big\n"
          "                         of raw RGB565 files and C headers (default little; big\n"
          "                         puts each word's high byte first, as SPI displays\n"
-         "                         take it; also --cf bgr565)\n" +
+         "                         take it; also --cf bgr565)\n"
+         "                         swapped is big: each word's bytes swapped (endianness)\n" +
          OptionLines("      --dither",
                      "Floyd-Steinberg dithering to RGB565 instead of cutting off the low bits (" +
                          DitherFormats() + "; and LVGL images of rgb565, rgb565a8, and over the palette of i1 to i8; "
@@ -646,7 +680,12 @@ std::string ConverterHelpText() {
          "                         most MB megabytes together (default: a quarter of the\n"
          "                         memory, at most 1024); a file that would go over waits\n"
          "                         for others to finish, one larger than that runs alone\n"
-         "  -q, --quiet            print no line per converted file\n"
+         "  -q, --quiet            print no line per converted file\n" +
+         OptionLines("      --print-outputs",
+                     "print the files the run would write, one a line, in order, and write nothing") +
+         OptionLines("      --depfile FILE",
+                     "once every file has converted, write FILE, a Make rule naming the outputs and "
+                     "their sources (Make, Ninja, CMake's DEPFILE)") +
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"
          "\n"

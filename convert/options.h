@@ -50,13 +50,20 @@ struct Options {
   std::uint64_t memory = 0;  // --memory, in bytes: what the pictures of the files converted side by
                              // side may take at once; by default DefaultMemoryBudget()
   std::vector<std::string> inputs;
+  // For build systems: --print-outputs lists the files the run would write and writes
+  // nothing; --depfile names the Make rule of the outputs and their sources, written once
+  // the run has succeeded.
+  bool print_outputs = false;
+  std::string depfile;
 };
 
-enum class Action { Convert, ShowHelp, ShowVersion };
+enum class Action { Convert, ShowHelp, ShowVersion, ListValues };
 
 struct ConverterCommand {
   Action action = Action::Convert;
   Options options;
+  std::string listed_option;  // --list-values: the option whose values are asked for
+  const FileFormat* listed_for = nullptr;  // and the target given with it, if any
 };
 
 // A command line that cannot be run; the text says why.

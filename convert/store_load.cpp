@@ -62,11 +62,15 @@ PictureSize AniSizeOr(const std::string& path, PictureSize kept) {
 }  // namespace
 
 PictureSize LoadIntoStore(const FileFormat& format, const std::string& path) {
+  return LoadIntoStore(format, path, FormatSettings{});
+}
+
+PictureSize LoadIntoStore(const FileFormat& format, const std::string& path, const FormatSettings& settings) {
   const OpenFile opened(path);
   RowBuffers buffers;
   if (opened.regular()) buffers.source = &opened;
   const std::unique_ptr<RowReader> reader =
-      format.through_store ? format.store_rows(path, buffers) : format.rows(path, FormatSettings{}, buffers);
+      format.through_store ? format.store_rows(path, buffers) : format.rows(path, settings, buffers);
 
   StoreSink store;
   const int side = format.through_store ? format.store_side : kBmpKeptSize;

@@ -17,5 +17,8 @@ namespace kelvane {
 // says, transparent pixels laid over black, then their top-left 255 x 255 pixels. Throws
 // the reader's failure; the store is then as it was, extent and cells.
 PictureSize LoadIntoStore(const FileFormat& format, const std::string& path);
+// The same with the settings a format without a size or a layout of its own is read
+// with (a raw file's width and colour format); the store's own formats take none.
+PictureSize LoadIntoStore(const FileFormat& format, const std::string& path, const FormatSettings& settings);
 
 }  // namespace kelvane

@@ -43,7 +43,32 @@ std::string MarkedPicturesMask() {
 }
 
 bool LoadedAtFullSize(const FileFormat& format) {
-  return !format.through_store && !format.named_only && format.read != nullptr && format.recognise != nullptr;
+  if (format.through_store || format.read == nullptr || format.rows == nullptr) return false;
+  // The converter reads an LVGL binary image only when named for want of a mark that
+  // tells it from other ".bin" files; the window goes by the extension, as it does for
+  // every format, and such a file needs no setting from the user.
+  return format.recognise != nullptr ? !format.named_only : format.named_only && !format.takes_width;
+}
+
+bool LoadedAfterAsking(std::string_view path) {
+  const std::string extension = UpperCase(ExtractFileExt(path));
+  if (extension.empty()) return false;
+  for (const FileFormat& format : FileFormats()) {
+    if (!format.through_store && format.named_only && format.takes_width && format.rows != nullptr &&
+        MaskHasExtension(format.mask, extension)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const FileFormat* RawFileReader(const FormatSettings& settings) {
+  const FileFormat& raw = FormatOf(FormatId::Raw);
+  if (raw.rows != nullptr) return &raw;
+  // Without a reader in the raw files' own row, RGB565 raw files are read as --from
+  // rgb565 reads them, and no other colour format is.
+  if (settings.panel.format == panel::PanelFormat::rgb565) return &FormatOf(FormatId::Rgb565);
+  return nullptr;
 }
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 #include "geometry_options.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "picture_limits.h"
@@ -86,7 +87,12 @@ std::optional<std::string> ParseFlip(std::string_view text, FlipDirection& flip)
 
 std::optional<std::string> ParseResize(std::string_view text, ResizeTarget& target) {
   const std::string error = "takes WxH, Wx or xH in pixels from 1 to " + kMaxSideText + ", not " + Quoted(text);
-  const std::vector<std::string_view> parts = Split(text, 'x');
+  // 240X320 as well as 240x320: a capital comes easily with the digits of a size.
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c == 'X') c = 'x';
+  }
+  const std::vector<std::string_view> parts = Split(lower, 'x');
   if (parts.size() != 2 || (parts[0].empty() && parts[1].empty())) return error;
   int sides[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {

@@ -89,8 +89,11 @@ std::vector<std::string> WithOutput(std::vector<std::string> arguments, const st
 
 }  // namespace
 
-ExportPanel::ExportPanel(QWidget* parent, std::string source)
-    : QDialog(parent), source_(std::move(source)), work_(std::make_unique<LatestWork>(this)) {
+ExportPanel::ExportPanel(QWidget* parent, std::string source, SourceReading reading)
+    : QDialog(parent),
+      source_(std::move(source)),
+      reading_(std::move(reading)),
+      work_(std::make_unique<LatestWork>(this)) {
   setWindowTitle(QStringLiteral("Export ") + QFile::decodeName(QByteArray::fromStdString(ExtractFileName(source_))));
   BuildControls();
   Apply(RememberedExport());
@@ -264,7 +267,7 @@ void ExportPanel::Apply(const ChoiceValues& settings) {
 void ExportPanel::Update() {
   if (updating_) return;
   const ChoiceValues settings = Settings();
-  outcome_ = ResolveChoices(settings, source_);
+  outcome_ = ResolveChoices(settings, source_, reading_);
   updating_ = true;
   std::string problems;
   const std::span<const OptionChoice> choices = OptionChoices();

@@ -25,8 +25,9 @@ namespace kelvane {
 class ExportPanel : public QDialog {
   Q_OBJECT
  public:
-  // source: the file on show, by its path.
-  ExportPanel(QWidget* parent, std::string source);
+  // source: the file on show, by its path; reading: how it was read, where its file does
+  // not say it all (a raw file).
+  ExportPanel(QWidget* parent, std::string source, SourceReading reading = {});
   ~ExportPanel() override;
 
   QComboBox* cmbTarget = nullptr;
@@ -66,6 +67,7 @@ class ExportPanel : public QDialog {
   void StartPreview();
 
   std::string source_;
+  SourceReading reading_;
   ChoiceOutcome outcome_;
   std::vector<std::string> previewed_;  // the arguments of the preview asked for last
   bool updating_ = false;

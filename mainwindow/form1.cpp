@@ -47,10 +47,16 @@ const std::string kBmpMask(FormatOf(FormatId::Bmp).mask);
 const std::string kAniMask(FormatOf(FormatId::Ani).mask);
 const std::string kAllFiles = FilterEntry("All files", "*.*");
 
-// The last entry lists the pictures the window loads besides ANI files.
+// "Pictures" lists the pictures the window loads besides ANI files that their first
+// bytes show; the firmware files it loads by their names alone come after it, each on
+// its own: a ".bin" file is an LVGL image or any other program's data, and a ".raw" file
+// is read only as the user says. New entries go last, so that the entry remembered by
+// its caption keeps its place.
 std::string FileFilter() {
   return FilterEntry("Bitmaps", kBmpMask) + "|" + FilterEntry("Ani files", kAniMask) + "|" + kAllFiles + "|" +
-         FilterEntry("Pictures", MarkedPicturesMask());
+         FilterEntry("Pictures", MarkedPicturesMask()) + "|" +
+         FilterEntry("LVGL images", FormatOf(FormatId::LvglBin).mask) + "|" +
+         FilterEntry("Raw files", FormatOf(FormatId::Raw).mask);
 }
 
 void Place(QWidget* control, int left, int top, int width, int height) {
@@ -117,6 +123,7 @@ void TForm1::SetUpControls() {
   Place(btnSaveAllAni, 496, 152, 75, 25);
   Place(btnSaveAllBMP, 496, 192, 75, 25);
   Place(Image1, 168, 32, 256, 256);
+  Place(chkDisplayColours, 168, 296, 256, 17);
   PlaceLabel(Label1, 336, 8, "Size :");
   PlaceLabel(Label2, 168, 8, "Zoom :");
   PlaceLabel(Label3, 536, 360, "mailto: Pelmo");
@@ -127,6 +134,9 @@ void TForm1::SetUpControls() {
   RadioButton1->setChecked(true);
   KeepTabStopOnChecked(RadioButton1);
   KeepTabStopOnChecked(RadioButton2);
+  chkDisplayColours->setText(QStringLiteral("Display colours (RGB565)"));
+  chkDisplayColours->setToolTip(QStringLiteral("Show the picture in the colours an ANI file holds"));
+  chkDisplayColours->setChecked(RememberedDisplayColours());
 
   btnSaveAni->setText(QStringLiteral("Save *.ani"));
   btnSaveBMP->setText(QStringLiteral("Save *.bmp"));
@@ -141,7 +151,8 @@ void TForm1::SetUpControls() {
   btnExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   btnExport->setEnabled(false);
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           btnSaveAni, btnSaveBMP, btnExport, btnSaveAllAni, btnSaveAllBMP, RadioButton1, RadioButton2}) {
+           btnSaveAni, btnSaveBMP, btnExport, btnSaveAllAni, btnSaveAllBMP, RadioButton1, RadioButton2,
+           chkDisplayColours}) {
     PressOnEnter(button);
   }
 
@@ -150,7 +161,8 @@ void TForm1::SetUpControls() {
   QWidget::setTabOrder(FileListBox1, FilterComboBox1);
   QWidget::setTabOrder(FilterComboBox1, RadioButton1);
   QWidget::setTabOrder(RadioButton1, RadioButton2);
-  QWidget::setTabOrder(RadioButton2, btnSaveAni);
+  QWidget::setTabOrder(RadioButton2, chkDisplayColours);
+  QWidget::setTabOrder(chkDisplayColours, btnSaveAni);
   QWidget::setTabOrder(btnSaveAni, btnSaveBMP);
   QWidget::setTabOrder(btnSaveBMP, btnExport);
   QWidget::setTabOrder(btnExport, btnSaveAllAni);
@@ -201,6 +213,7 @@ void TForm1::WireEvents() {
       if (checked) Dispatch([this] { RadioButton1Click(); });
     });
   }
+  wire(chkDisplayColours, &QCheckBox::toggled, &TForm1::chkDisplayColoursClick);
   connect(Image1, &ImageView::MouseMove, this,
           [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y) {
             Dispatch([&] { Image1MouseMove(buttons, modifiers, x, y); });
@@ -277,7 +290,7 @@ void TForm1::btnSaveAllBMPClick() {
 
 void TForm1::btnExportClick() {
   if (shown_path_.empty()) return;
-  ExportPanel panel(this, shown_path_);
+  ExportPanel panel(this, shown_path_, shown_reading_);
   panel.exec();
   // What the panel wrote shows in the lists.
   Reread();

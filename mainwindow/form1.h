@@ -1,7 +1,9 @@
 #pragma once
-// The main window: the file browser on the left, the zoom selector, the size label and
-// the preview in the middle, the four command buttons and the contact link on the right.
+// The main window: the file browser on the left, the zoom selector, the size label, the
+// preview and the choice of its colours in the middle, the four command buttons and the
+// contact link on the right.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMargins>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "filter_combo_box.h"
 #include "image_view.h"
 #include "save_dialog.h"
+#include "option_choices.h"
 #include "store_loading.h"
 
 namespace kelvane {
@@ -46,11 +49,15 @@ class TForm1 : public QWidget {
   QPushButton* btnSaveAllBMP = new QPushButton(this);
   // Opens the export panel for the picture on show (Ctrl+E); disabled until one is.
   QPushButton* btnExport = new QPushButton(this);
+  // Checked: the preview shows each pixel as the display shows it, in the RGB565 levels
+  // an ANI file holds; cleared, the source's colours. The store is the same either way.
+  QCheckBox* chkDisplayColours = new QCheckBox(this);
 
   void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void FileListBox1DblClick();
   void DrawImage();
   void RadioButton1Click();
+  void chkDisplayColoursClick();
   void btnSaveBMPClick();
   void FormCreate();
   void btnSaveAniClick();
@@ -93,6 +100,7 @@ class TForm1 : public QWidget {
   PictureSize shown_kept_;
   // Its file, as the file list named it; empty until a picture is loaded.
   std::string shown_path_;
+  SourceReading shown_reading_;  // how it was read, where its file does not say it all
 
   bool placed_ = false;
   QMargins placed_frame_;

@@ -1,13 +1,14 @@
 // What one step through the file list costs: the file loaded into the picture store,
 // drawn by DrawImage into the real window (offscreen) and repainted, against opening
 // and reading the same file's bytes. For a 255 x 255 BMP and a full ANI file (128 x
-// 256). The ratios of the paired times are what matter: run all four in one go, e.g.
+// 256); and the drawing alone, in the source's colours and in the display's. The ratios of the paired times are what matter: run all four in one go, e.g.
 //   QT_QPA_PLATFORM=offscreen window_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -83,13 +84,20 @@ void LoadAndDraw(benchmark::State& state, void (*load)(const std::string&), cons
 }
 
 // The drawing alone, of the store as the last load left it: where a step's time goes.
-void BM_DrawImageOnly(benchmark::State& state) {
+// The second draws in the display's colours (each cell to its RGB565 word and back),
+// against the first, in the source's colours. The switch is set without its handler,
+// which would remember the choice in the user's settings.
+void DrawOnly(benchmark::State& state, bool display_colours) {
   LoadBMP(files->bmp);
+  const QSignalBlocker quiet(form->chkDisplayColours);
+  form->chkDisplayColours->setChecked(display_colours);
   for (auto _ : state) {
     form->DrawImage();
     form->Image1->repaint();
   }
 }
+void BM_DrawImageOnly(benchmark::State& state) { DrawOnly(state, false); }
+void BM_DrawImageDisplayColours(benchmark::State& state) { DrawOnly(state, true); }
 
 void BM_ReadBmpBytes(benchmark::State& state) { ReadBytes(state, files->bmp); }
 // LoadBMP also tells whether the file ended early; the benchmark's file is whole.
@@ -104,6 +112,7 @@ BENCHMARK(BM_LoadAndDrawBmp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAniBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndDrawAni)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawImageOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawImageDisplayColours)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelvane

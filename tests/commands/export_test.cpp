@@ -143,6 +143,7 @@ class ExportTest : public QObject {
   void optionsThatDoNotApplyAreDisabled_data();
   void optionsThatDoNotApplyAreDisabled();
   void exportNeverWritesOverItsSource();
+  void rawSourceIsReadAsItWasOpened();
   void largePhotoKeepsTheWindowResponsive();
   void settingsAreRememberedBetweenRuns();
   void exportButtonOpensThePanelForThePictureOnShow();
@@ -328,6 +329,33 @@ void ExportTest::exportNeverWritesOverItsSource() {
   QVERIFY2(failure.text.contains("input itself"), qPrintable(failure.text));
   QCOMPARE(failure.beneath, QString::fromStdString(source));
   QVERIFY(ReadBytes(source) == original);
+}
+
+// A raw file is exported as the window read it: the command line reads it the same way,
+// and the options that say how it is read are not the panel's to change.
+void ExportTest::rawSourceIsReadAsItWasOpened() {
+  TempDir dir;
+  WriteBytes(dir / "logo.webp", EncodePicture(PictureKind::Webp, kSourceWidth, kSourceHeight, SourcePixel));
+  const RunResult raw = RunConvert(dir.path(), {"--to", "raw", "--cf", "rgb332", "logo.webp"});
+  QCOMPARE(raw.status, 0);
+  FormatSettings read;
+  read.width = kSourceWidth;
+  read.panel.format = panel::PanelFormat::rgb332;
+  const SourceReading reading = SourceReadingOf(FormatOf(FormatId::Raw), read);
+  ForgetRemembered();
+  ExportPanel panel(nullptr, dir / "logo.raw", reading);
+  panel.show();
+  ChooseTarget(panel, "png");
+  QVERIFY(PreviewDone(panel));
+  QCOMPARE(panel.lblStatus->text(), QString());
+  QVERIFY(!Control(panel, "--cf")->isEnabled());
+  QVERIFY(!Control(panel, "--byte-order")->isEnabled());
+  const Arguments expected{"--to", "png", "--from", "raw", "--width", "30", "--cf", "rgb332", dir / "logo.raw"};
+  QCOMPARE(panel.Arguments(), expected);
+  const RunResult run = RunConvert(dir.path(), panel.Arguments());
+  QCOMPARE(QString::fromStdString(run.err), QString());
+  QVERIFY(SamePixels(PictureOf(panel.preview->Picture()), PictureOf(QImage(QString::fromStdString(dir / "logo.png")))));
+  QCOMPARE(panel.preview->Picture().size(), QSize(kSourceWidth, kSourceHeight));
 }
 
 // ---- responsiveness ----------------------------------------------------------------------

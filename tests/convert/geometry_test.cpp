@@ -221,6 +221,7 @@ TEST(ConvertGeometry, ResizesAsTheFitSays) {
       {{"--resize", "4x4", "--fit", "fill"}, {4, 4}, FitMode::Fill, 4, 4},
       {{"--resize", "16x"}, {16, 0}, FitMode::Contain, 16, 8},
       {{"--resize", "x2"}, {0, 2}, FitMode::Contain, 4, 2},
+      {{"--resize", "4X4", "--fit", "fill"}, {4, 4}, FitMode::Fill, 4, 4},  // a capital X as well
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -116,5 +116,43 @@ TEST(ConvertManual, NamesTheTablesSourcesAndTheFolderExtensions) {
   EXPECT_EQ(ListAfter(manual, "DIR\nthe files ending in", " .\n"), FolderExtensions());
 }
 
+// The options on the help's option lines: those a few columns in, before the run of
+// spaces that starts the description ("  -o, --output PATH      write ..." gives -o and
+// --output; "      --color-format CF, --cf CF" both names).
+Names HelpOptions(const std::string& help) {
+  Names options;
+  std::istringstream lines(help);
+  const std::regex option(R"((^|[ ,])(--?[a-z][a-z0-9-]*))");
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start < 2 || start > 6 || line[start] != '-') continue;
+    const std::string head = line.substr(0, line.find("  ", start));
+    for (auto it = std::sregex_iterator(head.begin(), head.end(), option); it != std::sregex_iterator(); ++it) {
+      options.insert((*it)[2].str());
+    }
+  }
+  return options;
+}
+
+TEST(ConvertManual, DescribesEveryOptionOfTheHelp) {
+  const std::string manual = ManualText();
+  const Names options = HelpOptions(HelpText());
+  EXPECT_GT(options.size(), 30u);
+  for (const std::string& option : options) {
+    EXPECT_TRUE(std::regex_search(manual, std::regex("(^|[^a-z0-9-])" + option + "([^a-z0-9-]|$)"))) << option;
+  }
+  for (const char* option : {"--print-outputs", "--depfile", "--byte-order"}) EXPECT_EQ(options.count(option), 1u) << option;
+}
+
+// Who looks for how to swap a word's bytes finds --byte-order, under either word.
+TEST(ConvertManual, HelpSaysSwapAndEndianBesideByteOrder) {
+  const std::string help = HelpText();
+  const std::size_t start = help.find("      --byte-order");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = help.substr(start, help.find("\n      --", start + 1) - start);
+  EXPECT_NE(section.find("swap"), std::string::npos) << section;
+  EXPECT_NE(section.find("endian"), std::string::npos) << section;
+}
+
 }  // namespace
 }  // namespace kelvane::test

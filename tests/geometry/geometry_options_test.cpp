@@ -50,7 +50,9 @@ TEST(ParseResize, Table) {
       {"x", false, {}},
       {"0x10", false, {}},
       {"10x0", false, {}},
-      {"240X320", false, {}},
+      {"240X320", true, {240, 320}},  // a capital X as well
+      {"X320", true, {0, 320}},
+      {"240xX320", false, {}},
       {"240*320", false, {}},
       {"240x320x1", false, {}},
       {"32769x1", false, {}},

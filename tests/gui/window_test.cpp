@@ -197,6 +197,8 @@ class WindowTest : public QObject {
     QCOMPARE(f.Label3->text(), QString("mailto: Pelmo"));
     QCOMPARE(f.RadioButton1->text(), QString("x 1"));
     QCOMPARE(f.RadioButton2->text(), QString("x 2"));
+    QCOMPARE(f.chkDisplayColours->text(), QString("Display colours (RGB565)"));
+    QVERIFY(!f.chkDisplayColours->isChecked());
     QVERIFY(f.RadioButton1->isChecked());
     QVERIFY(!f.RadioButton2->isChecked());
     QCOMPARE(f.btnSaveAni->text(), QString("Save *.ani"));
@@ -220,11 +222,13 @@ class WindowTest : public QObject {
     QCOMPARE(CurrentDirectory(), dir_->path());
     QCOMPARE(f.DriveComboBox1->Drive(), VolumeOf(dir_->path(), MountedVolumes()));
 
-    QCOMPARE(f.FilterComboBox1->count(), 4);
+    QCOMPARE(f.FilterComboBox1->count(), 6);
     QCOMPARE(f.FilterComboBox1->itemText(0), QString("Bitmaps (*.bmp)"));
     QCOMPARE(f.FilterComboBox1->itemText(1), QString("Ani files (*.ani)"));
     QCOMPARE(f.FilterComboBox1->itemText(2), QString("All files (*.*)"));
     QCOMPARE(f.FilterComboBox1->itemText(3), QString("Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp)"));
+    QCOMPARE(f.FilterComboBox1->itemText(4), QString("LVGL images (*.bin)"));
+    QCOMPARE(f.FilterComboBox1->itemText(5), QString("Raw files (*.raw)"));
     QCOMPARE(f.FilterComboBox1->currentIndex(), 0);
 
     QCOMPARE(f.SaveDialog1->Filter, std::string("Ani files (*.ani)|*.ani|All files (*.*)|*.*"));
@@ -251,6 +255,7 @@ class WindowTest : public QObject {
     QTest::newRow("btnSaveAllAni") << "btnSaveAllAni" << QRect(496, 152, 75, 25);
     QTest::newRow("btnSaveAllBMP") << "btnSaveAllBMP" << QRect(496, 192, 75, 25);
     QTest::newRow("Image1") << "Image1" << QRect(168, 32, 256, 256);
+    QTest::newRow("chkDisplayColours") << "chkDisplayColours" << QRect(168, 296, 256, 17);
     // Labels take the size of their text: only their corner is fixed.
     QTest::newRow("Label1") << "Label1" << QRect(336, 8, 0, 0);
     QTest::newRow("Label2") << "Label2" << QRect(168, 8, 0, 0);
@@ -268,6 +273,7 @@ class WindowTest : public QObject {
         {"btnSaveAni", form_->btnSaveAni},         {"btnSaveBMP", form_->btnSaveBMP},
         {"btnSaveAllAni", form_->btnSaveAllAni},   {"btnSaveAllBMP", form_->btnSaveAllBMP},
         {"Image1", form_->Image1},                 {"Label1", form_->Label1},
+        {"chkDisplayColours", form_->chkDisplayColours},
         {"Label2", form_->Label2},                 {"Label3", form_->Label3}};
     QWidget* control = controls.at(component);
     QCOMPARE(control->parentWidget(), form_.get());
@@ -308,8 +314,8 @@ class WindowTest : public QObject {
     if (zoomTwo) QTest::mouseClick(f.RadioButton2, Qt::LeftButton);
     QRadioButton* checked = zoomTwo ? f.RadioButton2 : f.RadioButton1;
     const std::vector<QWidget*> order = {f.DriveComboBox1, f.DirectoryListBox1, f.FileListBox1, f.FilterComboBox1,
-                                         checked,          f.btnSaveAni,        f.btnSaveBMP,   f.btnSaveAllAni,
-                                         f.btnSaveAllBMP,  f.DriveComboBox1};
+                                         checked,          f.chkDisplayColours, f.btnSaveAni,   f.btnSaveBMP,
+                                         f.btnSaveAllAni,  f.btnSaveAllBMP,     f.DriveComboBox1};
     f.DriveComboBox1->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f.DriveComboBox1);
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -328,6 +334,7 @@ class WindowTest : public QObject {
     QCOMPARE(f.btnSaveBMP->toolTip(), QString("Save as *.BMP"));
     QCOMPARE(f.btnSaveAllAni->toolTip(), QString("Save all files in directory as *.ani"));
     QCOMPARE(f.btnSaveAllBMP->toolTip(), QString("Save all files in directory as *.bmp"));
+    QCOMPARE(f.chkDisplayColours->toolTip(), QString("Show the picture in the colours an ANI file holds"));
     for (QWidget* other : std::initializer_list<QWidget*>{f.Image1, f.DriveComboBox1, f.DirectoryListBox1,
                                                           f.FileListBox1, f.FilterComboBox1, f.RadioButton1,
                                                           f.RadioButton2, f.Label1, f.Label2, f.Label3}) {
@@ -474,8 +481,9 @@ class WindowTest : public QObject {
     QTest::newRow("no bitmap") << QByteArray("text.bmp") << text << "Bitmap image is not valid.";
     // The path beneath the message shows as it is, never as markup.
     QTest::newRow("a name like markup") << QByteArray("<b>bold.bmp") << text << "Bitmap image is not valid.";
-    // "": the PNG reader's own message.
+    // "": the reader's own message.
     QTest::newRow("no PNG") << QByteArray("text.png") << text << "";
+    QTest::newRow("no LVGL image") << QByteArray("text.Bin") << text << "";
   }
 
   void failedLoadReportsOnceAndKeepsThePreview() {
@@ -498,7 +506,7 @@ class WindowTest : public QObject {
     if (message.isEmpty()) {
       const std::string path = *dir_ / name.toStdString();
       message = QString::fromStdString(
-          ReportText(MessageOf([&] { FormatOf(FormatId::Png).read(path, FormatSettings{}); })));
+          ReportText(MessageOf([&] { StoreLoadableFormatOfName(path)->read(path, FormatSettings{}); })));
     }
     QCOMPARE(boxes.Boxes()[0].text, message);
     QCOMPARE(boxes.Boxes()[0].beneath, QString::fromUtf8(*dir_ / name.toStdString()));

@@ -20,6 +20,9 @@ for f in usr/share/applications/kelvane.desktop \
          usr/share/doc/kelvane/changelog.Debian.gz \
          usr/share/doc/kelvane-convert/copyright \
          usr/share/doc/kelvane-convert/changelog.Debian.gz \
+         usr/share/cmake/Kelvane/KelvaneConfig.cmake \
+         usr/share/cmake/Kelvane/KelvaneConfigVersion.cmake \
+         usr/share/bash-completion/completions/kelvane-convert \
          usr/share/icons/hicolor/32x32/apps/kelvane.png \
          usr/share/icons/hicolor/128x128/apps/kelvane.png; do
   [ -f "$stage/$f" ] || fail "$f is missing"

@@ -47,6 +47,9 @@ fi
 # the window's.
 files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sort; }
 expected_convert="./usr/bin/kelvane-convert
+./usr/share/bash-completion/completions/kelvane-convert
+./usr/share/cmake/Kelvane/KelvaneConfig.cmake
+./usr/share/cmake/Kelvane/KelvaneConfigVersion.cmake
 ./usr/share/doc/kelvane-convert/changelog.Debian.gz
 ./usr/share/doc/kelvane-convert/copyright
 ./usr/share/lintian/overrides/kelvane-convert
@@ -154,6 +157,17 @@ else
   apt_get install "$convert_deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install kelvane-convert failed"; }
   convert_runs || fail "the installed kelvane-convert does not convert testcard.bmp"
+  # A CMake project finds the package, and through it the installed converter; bash
+  # completes the targets.
+  mkdir "$work/find"
+  printf 'cmake_minimum_required(VERSION 3.20)\nproject(find NONE)\nfind_package(Kelvane %s REQUIRED)\nmessage(STATUS "converter: ${KELVANE_CONVERT}")\n' \
+    "${version%-*}" >"$work/find/CMakeLists.txt"
+  cmake -S "$work/find" -B "$work/find/build" 2>&1 | grep -x -- "-- converter: /usr/bin/kelvane-convert" >/dev/null ||
+    fail "find_package(Kelvane) does not find the installed package and converter"
+  # shellcheck disable=SC2016
+  bash -c 'source /usr/share/bash-completion/completions/kelvane-convert
+           COMP_WORDS=(kelvane-convert --to ""); COMP_CWORD=2; _kelvane_convert; printf "%s\n" "${COMPREPLY[@]}"' |
+    grep -x lvgl >/dev/null || fail "the installed completion does not offer --to lvgl"
   # Nothing the converter's package brings, however indirectly, is Qt.
   closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
               --no-replaces --no-enhances kelvane-convert | grep -v '^ ' | sort -u)
