@@ -132,6 +132,16 @@ void WriteRaw(const FullPicture& picture, const std::string& path, const FormatS
   WriteRawRgb565(WordsOf(picture, settings), path, settings.order);
 }
 
+// A picture with alpha laid over the background, as the formats without alpha take it.
+SourcePicture OverBackground(const RgbaPicture& rgba, TColor background) {
+  SourcePicture source;
+  source.picture.width = rgba.width;
+  source.picture.height = rgba.height;
+  source.picture.pixels.reserve(rgba.pixels.size());
+  for (const Rgba8& p : rgba.pixels) source.picture.pixels.push_back(Composite(p.r, p.g, p.b, p.a, background));
+  return source;
+}
+
 // A raw file in any panel colour format, read only when --from names it, with the width
 // and the colour format given (--cf, --layout, --invert, --byte-order). Its height is as
 // many rows as its size holds after the palette (8 rows a page for mono in pages); a file
@@ -170,13 +180,7 @@ RgbaPicture ReadRawPanelPicture(const std::string& path, const FormatSettings& s
 }
 SourcePicture ReadRawPanel(const std::string& path, const FormatSettings& settings) {
   if (settings.panel.format == panel::PanelFormat::rgb565) return ReadRaw(path, settings);
-  const RgbaPicture rgba = ReadRawPanelPicture(path, settings);
-  SourcePicture source;
-  source.picture.width = rgba.width;
-  source.picture.height = rgba.height;
-  source.picture.pixels.reserve(rgba.pixels.size());
-  for (const Rgba8& p : rgba.pixels) source.picture.pixels.push_back(Composite(p.r, p.g, p.b, p.a, settings.background));
-  return source;
+  return OverBackground(ReadRawPanelPicture(path, settings), settings.background);
 }
 // RGB565 words stream as --from rgb565 reads them; the other formats are read whole.
 std::unique_ptr<RowReader> RawPanelRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
@@ -319,13 +323,7 @@ std::unique_ptr<RowReader> LvglBinRows(const std::string& path, const FormatSett
   return WholeRgbaPictureRows([path] { return ReadLvglBinPicture(path); });
 }
 SourcePicture ReadLvglBin(const std::string& path, const FormatSettings& settings) {
-  const RgbaPicture rgba = ReadLvglBinPicture(path);
-  SourcePicture source;
-  source.picture.width = rgba.width;
-  source.picture.height = rgba.height;
-  source.picture.pixels.reserve(rgba.pixels.size());
-  for (const Rgba8& p : rgba.pixels) source.picture.pixels.push_back(Composite(p.r, p.g, p.b, p.a, settings.background));
-  return source;
+  return OverBackground(ReadLvglBinPicture(path), settings.background);
 }
 
 // clang-format off

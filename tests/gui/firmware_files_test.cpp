@@ -29,6 +29,7 @@
 #include "run_convert.h"
 #include "store_load.h"
 #include "test_support.h"
+#include "window_lists.h"
 
 namespace kelvane::test {
 
@@ -43,46 +44,6 @@ constexpr int kSourceWidth = 260;
 constexpr int kSourceHeight = 33;
 Rgba Source(int x, int y) {
   return {std::uint8_t(x), std::uint8_t(y * 7 + x / 2), std::uint8_t(255 - x), std::uint8_t(y < 3 ? x % 256 : 255)};
-}
-
-// Every cell of the picture store and its extent.
-std::vector<TColor> StoreCells() {
-  std::vector<TColor> cells = {TColor(ImageWidth), TColor(ImageHeight)};
-  for (const auto& column : ImageBuf) cells.insert(cells.end(), std::begin(column), std::end(column));
-  return cells;
-}
-
-QStringList Entries(const FileListBox& list) {
-  QStringList names;
-  for (int i = 0; i < list.Count(); ++i) names << QString::fromStdString(list.Item(i));
-  return names;
-}
-
-int RowOf(const FileListBox& list, const std::string& name) {
-  for (int i = 0; i < list.Count(); ++i) {
-    if (list.Item(i) == name) return i;
-  }
-  return -1;
-}
-
-void ClickRow(QListWidget& list, int row) {
-  QVERIFY(row >= 0 && row < list.count());
-  list.scrollToItem(list.item(row));
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
-}
-
-// A double click loads the selected entry again, where a click would change nothing.
-void DoubleClickRow(QListWidget& list, int row) {
-  QVERIFY(row >= 0 && row < list.count());
-  const QPoint centre = list.visualItemRect(list.item(row)).center();
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
-  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centre);
-}
-
-void PickFilter(FilterComboBox& filter, int entry) {
-  while (filter.currentIndex() < entry) QTest::keyClick(&filter, Qt::Key_Down);
-  while (filter.currentIndex() > entry) QTest::keyClick(&filter, Qt::Key_Up);
 }
 
 // Runs kelvane-convert in folder; "" when it succeeded, else what it printed.

@@ -34,6 +34,7 @@
 #include "remembered.h"
 #include "pictures.h"
 #include "test_support.h"
+#include "window_lists.h"
 #include "window_placement.h"
 
 namespace kelvane::test {
@@ -50,13 +51,6 @@ constexpr TColor kGrey = RGB(128, 128, 128); // 0x8410
 
 QRgb Shown(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-// Every cell of the picture store and its extent.
-std::vector<TColor> StoreCells() {
-  std::vector<TColor> cells = {TColor(ImageWidth), TColor(ImageHeight)};
-  for (const auto& column : ImageBuf) cells.insert(cells.end(), std::begin(column), std::end(column));
-  return cells;
-}
-
 // A picture of 400 x 300 in four flat quarters split at column and row 128 (red, green,
 // blue, white, each area a multiple of JPEG's 16-pixel blocks), with a transparent
 // square inside the red one.
@@ -70,41 +64,6 @@ Rgba Quarters(int x, int y) {
 bool Near(QRgb a, QRgb b, int tolerance) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QStringList Entries(const FileListBox& list) {
-  QStringList names;
-  for (int i = 0; i < list.Count(); ++i) names << QString::fromStdString(list.Item(i));
-  return names;
-}
-
-int RowOf(const FileListBox& list, const std::string& name) {
-  for (int i = 0; i < list.Count(); ++i) {
-    if (list.Item(i) == name) return i;
-  }
-  return -1;
-}
-
-void ClickRow(QListWidget& list, int row) {
-  QVERIFY(row >= 0 && row < list.count());
-  list.scrollToItem(list.item(row));
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
-}
-
-void DoubleClickRow(QListWidget& list, int row) {
-  QVERIFY(row >= 0 && row < list.count());
-  list.scrollToItem(list.item(row));
-  // What the mouse sends: press, release, the double click, release.
-  const QPoint centre = list.visualItemRect(list.item(row)).center();
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
-  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centre);
-}
-
-// Picks a filter entry as the user does: the arrow keys on the closed selector.
-void PickFilter(FilterComboBox& filter, int entry) {
-  while (filter.currentIndex() < entry) QTest::keyClick(&filter, Qt::Key_Down);
-  while (filter.currentIndex() > entry) QTest::keyClick(&filter, Qt::Key_Up);
 }
 
 // The width a title bar needs for the caption "Kelvane v 1.1" in the title font, with
