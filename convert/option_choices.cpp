@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compression.h"
+#include "option_values.h"
 #include "panel_formats.h"
 #include "quoting.h"
 
@@ -10,26 +10,12 @@ namespace kelvane {
 
 namespace {
 
-std::vector<std::string> ColorFormatNames() {
-  std::vector<std::string> names;
-  for (const panel::PanelFormatInfo& info : panel::AllPanelFormats()) names.emplace_back(info.name);
-  return names;
-}
-
-std::vector<std::string> LayoutNames() {
-  std::vector<std::string> names;
-  for (const panel::MonoLayout layout : {panel::MonoLayout::rows, panel::MonoLayout::rows_lsb, panel::MonoLayout::pages}) {
-    names.emplace_back(panel::NameOf(layout));
-  }
-  return names;
-}
-
-std::vector<std::string> CompressionNames() {
-  std::vector<std::string> names;
-  for (const lvgl::Compression compression : {lvgl::Compression::none, lvgl::Compression::rle, lvgl::Compression::lz4}) {
-    names.emplace_back(lvgl::NameOf(compression));
-  }
-  return names;
+// The values kelvane-convert takes for option, as its completion offers them; with
+// none first, for an option whose absence is a choice of its own (no turn, no flip).
+std::vector<std::string> ValuesOf(std::string_view option, bool none_first = false) {
+  std::vector<std::string> values = OptionValues(option, nullptr);
+  if (none_first) values.insert(values.begin(), "");
+  return values;
 }
 
 OptionChoice List(std::string option, std::string default_value, std::vector<std::string> values) {
@@ -49,23 +35,23 @@ OptionChoice Number(std::string option, int default_value, int low, int high, in
 
 const std::vector<OptionChoice>& Choices() {
   static const std::vector<OptionChoice> choices = {
-      List("--lvgl-version", "9", {"9", "8"}),
-      List("--cf", "rgb565", ColorFormatNames()),
-      List("--layout", "rows", LayoutNames()),
+      List("--lvgl-version", "9", ValuesOf("--lvgl-version")),
+      List("--cf", "rgb565", ValuesOf("--cf")),
+      List("--layout", "rows", ValuesOf("--layout")),
       Flag("--invert"),
       Flag("--dither"),
       Number("--threshold", 128, 0, 255, 127),
-      List("--byte-order", "little", {"little", "big"}),
-      List("--compress", "none", CompressionNames()),
+      List("--byte-order", "little", ValuesOf("--byte-order")),
+      List("--compress", "none", ValuesOf("--compress")),
       Text("--background", "000000", "FFFFFF"),
       Text("--name", "", "image"),
       Text("--c-attribute", "", "PROGMEM"),
       Flag("--no-auto-orient"),
       Text("--crop", "", "0,0,1,1"),
-      List("--rotate", "", {"", "90", "180", "270"}),
-      List("--flip", "", {"", "h", "v"}),
+      List("--rotate", "", ValuesOf("--rotate", true)),
+      List("--flip", "", ValuesOf("--flip", true)),
       Text("--resize", "", "1x1"),
-      List("--fit", "contain", {"contain", "cover", "fill"}),
+      List("--fit", "contain", ValuesOf("--fit")),
   };
   return choices;
 }
