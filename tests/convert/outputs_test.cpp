@@ -494,7 +494,8 @@ std::vector<OutputRow> OtherRows() {
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "c", "--name", "int", "pic.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --name takes a C identifier that C, C++ and <stdint.h> leave free, not 'int'",
+       .err = {"kelvane-convert: --name takes a C identifier that C, C++ and their standard headers leave free, not 'int': "
+               "int is a keyword of C or C++",
                "Try 'kelvane-convert --help' for more information."},
        .after = {{"pic.h", kMissing}}},
       {.what = "name_of_two_sources",
