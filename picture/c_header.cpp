@@ -73,7 +73,7 @@ constexpr std::string_view kGccMacros[] = {"linux", "unix", "i386"};
 
 // What a header (or an LVGL source) of the name defines besides it: the names its size
 // macros, include guard and arrays take after "NAME".
-constexpr std::string_view kHeaderSuffixes[] = {"_H", "_WIDTH", "_HEIGHT", "_BYTES", "_COLORS", "_palette",
+constexpr std::string_view kHeaderSuffixes[] = {"_WIDTH", "_HEIGHT", "_H", "_BYTES", "_COLORS", "_palette",
                                                 "_image", "_images", "_COUNT"};
 constexpr std::string_view kLvglSuffixes[] = {"_map"};
 
