@@ -641,7 +641,7 @@ std::string ConverterHelpText() {
          "                         (--to c), or the image's in its C source (--to lvgl);\n"
          "                         in one header of several FILEs, its table's\n" +
          OptionLines("",
-                     "names from file names: letters, digits and single _ inside; img_ before a leading "
+                     "a name made from a file name: its letters and digits, single _ inside; img_ before a leading "
                      "digit or a name C, C++, a standard header or LVGL has") +
          OptionLines("      --c-attribute TEXT",
                      "put TEXT before the array's name (--to c): PROGMEM, __attribute__((aligned(4))), "
