@@ -35,7 +35,7 @@ constexpr std::string_view kStddefNames[] = {"NULL", "offsetof", "size_t", "ptrd
 constexpr std::string_view kInttypesNames[] = {"imaxdiv_t", "imaxabs", "imaxdiv", "strtoimax", "strtoumax",
                                                "wcstoimax", "wcstoumax"};
 
-// <limits.h>: C's macros (to C23) and those of POSIX and GNU that glibc's defines by
+// <limits.h>: C's macros (to C23) and those of POSIX and GNU that glibc's header defines by
 // default, as "cc -dM -E" lists them.
 constexpr std::string_view kLimitsNames[] = {
     "CHAR_BIT", "MB_LEN_MAX", "BITINT_MAXWIDTH",
