@@ -75,8 +75,10 @@ void NameArrays(std::vector<Job>& jobs, const Options& options) {
                     ExtractFileName(job.target) + ">; -o names it otherwise";
       continue;
     }
-    const std::string name =
-        !options.c_name.empty() ? options.c_name : CArrayName(to_stdout ? job.source : job.target);
+    const std::string name = !options.c_name.empty()
+                                 ? options.c_name
+                                 : CArrayName(to_stdout ? job.source : job.target,
+                                              header ? CNameUse::header : CNameUse::lvgl);
     job.conversion.settings.c_name = name;
     // An LVGL image's C source defines its descriptor and the array NAME_map.
     const std::vector<std::string> names = header ? panel::DefinedNames(name, job.conversion.settings.panel.format)

@@ -557,9 +557,12 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args) {
   if (name_given) {
     if (to != FormatId::CHeader && to != FormatId::Lvgl) throw UsageError("--name is only for --to c and --to lvgl");
     if (options.inputs.size() != 1 && !options.one_header) throw UsageError("--name names the array of one input FILE");
-    if (options.c_name.empty() || CArrayName(options.c_name) != options.c_name) {
-      throw UsageError("--name takes a C identifier that C, C++ and <stdint.h> leave free, not '" +
-                       options.c_name + "'");
+    const bool lvgl = to == FormatId::Lvgl;
+    const std::string refusal = CNameRefusal(options.c_name, lvgl ? CNameUse::lvgl : CNameUse::header);
+    if (!refusal.empty()) {
+      throw UsageError(std::string("--name takes a C identifier that C, C++") +
+                       (lvgl ? ", their standard headers and LVGL" : " and their standard headers") + " leave free, not '" +
+                       options.c_name + "': " + refusal);
     }
   }
   if (c_attribute_given && to != FormatId::CHeader) throw UsageError("--c-attribute is only for --to c");
@@ -671,6 +674,9 @@ std::string ConverterHelpText() {
          "      --name NAME        the array's name in the header of the one input FILE\n"
          "                         (--to c), or the image's in its C source (--to lvgl);\n"
          "                         in one header of several FILEs, its table's\n" +
+         OptionLines("",
+                     "a name made from a file name: its letters and digits, single _ inside; img_ before a leading "
+                     "digit or a name C, C++, a standard header or LVGL has") +
          OptionLines("      --c-attribute TEXT",
                      "put TEXT before the array's name (--to c): PROGMEM, __attribute__((aligned(4))), "
                      "a section") +

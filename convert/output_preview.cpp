@@ -134,7 +134,8 @@ OutputInMemory ConvertJobToMemory(Job job, const std::atomic<bool>* cancelled) {
   FormatSettings& settings = job.conversion.settings;
   const FormatId to = job.conversion.to->id;
   if ((to == FormatId::CHeader || to == FormatId::Lvgl) && settings.c_name.empty()) {
-    settings.c_name = CArrayName(job.target == kStandardOutput ? job.source : job.target);
+    settings.c_name = CArrayName(job.target == kStandardOutput ? job.source : job.target,
+                                 to == FormatId::Lvgl ? CNameUse::lvgl : CNameUse::header);
   }
   ConvertBuffers buffers;
   const std::unique_ptr<RowWriter> written = job.conversion.to->row_writer(settings, buffers);

@@ -261,7 +261,7 @@ LvglTarget LvglTargetOf(const FormatSettings& settings, bool c_source, const std
   target.pack.dither = settings.dither;
   target.compression = settings.compression;
   target.version = settings.lvgl_version;
-  target.name = !settings.c_name.empty() ? settings.c_name : c_source ? CArrayName(path) : "";
+  target.name = !settings.c_name.empty() ? settings.c_name : c_source ? CArrayName(path, CNameUse::lvgl) : "";
   return target;
 }
 std::unique_ptr<RowWriter> LvglCWriter(const FormatSettings& settings, RowBuffers&) {

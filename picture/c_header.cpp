@@ -13,12 +13,9 @@ namespace kelvane {
 
 namespace {
 
-// The keywords of C (to C23) and C++ (to C++20), the alternative operator spellings of
-// C++, and names that the header or the compilers give a meaning: "main" (GCC warns on
-// an object of that name), "std" (a namespace once <stdint.h> is in), "linux", "unix"
-// and "i386", which GNU modes predefine as macros, and the stems of <stdint.h>'s
-// SIZE_MAX, WINT_WIDTH and the like.
-constexpr std::string_view kTakenNames[] = {
+// The keywords of C (to C23) and C++ (to C++20) and the alternative operator spellings
+// of C++.
+constexpr std::string_view kKeywords[] = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
     "catch", "char", "char16_t", "char32_t", "char8_t", "class", "co_await", "co_return", "co_yield",
     "compl", "concept", "const", "const_cast", "consteval", "constexpr", "constinit", "continue",
@@ -29,25 +26,74 @@ constexpr std::string_view kTakenNames[] = {
     "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template", "this",
     "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "typeof", "typeof_unqual",
     "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-    "main", "std", "linux", "unix", "i386", "PTRDIFF", "SIG_ATOMIC", "SIZE", "WCHAR", "WINT",
 };
+
+// <stddef.h> (to C23) and <inttypes.h> besides what <stdint.h> has and its PRI and SCN
+// macros, which go by their prefix.
+constexpr std::string_view kStddefNames[] = {"NULL", "offsetof", "size_t", "ptrdiff_t", "max_align_t",
+                                             "nullptr_t", "unreachable"};
+constexpr std::string_view kInttypesNames[] = {"imaxdiv_t", "imaxabs", "imaxdiv", "strtoimax", "strtoumax",
+                                               "wcstoimax", "wcstoumax"};
+
+// <limits.h>: C's macros (to C23) and those of POSIX and GNU that glibc's header defines by
+// default, as "cc -dM -E" lists them.
+constexpr std::string_view kLimitsNames[] = {
+    "CHAR_BIT", "MB_LEN_MAX", "BITINT_MAXWIDTH",
+    "BOOL_MAX", "BOOL_WIDTH", "CHAR_MAX", "CHAR_MIN", "CHAR_WIDTH", "SCHAR_MAX", "SCHAR_MIN", "SCHAR_WIDTH",
+    "UCHAR_MAX", "UCHAR_WIDTH", "SHRT_MAX", "SHRT_MIN", "SHRT_WIDTH", "USHRT_MAX", "USHRT_WIDTH", "INT_MAX",
+    "INT_MIN", "INT_WIDTH", "UINT_MAX", "UINT_WIDTH", "LONG_MAX", "LONG_MIN", "LONG_WIDTH", "ULONG_MAX",
+    "ULONG_WIDTH", "LLONG_MAX", "LLONG_MIN", "LLONG_WIDTH", "ULLONG_MAX", "ULLONG_WIDTH", "LONG_LONG_MAX",
+    "LONG_LONG_MIN", "ULONG_LONG_MAX", "LONG_BIT", "WORD_BIT", "SSIZE_MAX", "NZERO",
+    "AIO_PRIO_DELTA_MAX", "BC_BASE_MAX", "BC_DIM_MAX", "BC_SCALE_MAX", "BC_STRING_MAX", "CHARCLASS_NAME_MAX",
+    "COLL_WEIGHTS_MAX", "DELAYTIMER_MAX", "EXPR_NEST_MAX", "HOST_NAME_MAX", "IOV_MAX", "LINE_MAX",
+    "LOGIN_NAME_MAX", "MAX_CANON", "MAX_INPUT", "MQ_PRIO_MAX", "NAME_MAX", "NGROUPS_MAX", "NL_ARGMAX",
+    "NL_LANGMAX", "NL_MSGMAX", "NL_NMAX", "NL_SETMAX", "NL_TEXTMAX", "PATH_MAX", "PIPE_BUF",
+    "PTHREAD_DESTRUCTOR_ITERATIONS", "PTHREAD_KEYS_MAX", "PTHREAD_STACK_MIN", "RE_DUP_MAX", "RTSIG_MAX",
+    "SEM_VALUE_MAX", "TTY_NAME_MAX", "XATTR_LIST_MAX", "XATTR_NAME_MAX", "XATTR_SIZE_MAX",
+};
+
+// <stdio.h> (C17): a program that prints what it draws has it, and "__FILE__" loses its
+// underscores to become "FILE".
+constexpr std::string_view kStdioNames[] = {
+    "FILE", "fpos_t", "EOF", "BUFSIZ", "FILENAME_MAX", "FOPEN_MAX", "L_tmpnam", "SEEK_CUR", "SEEK_END",
+    "SEEK_SET", "TMP_MAX", "stdin", "stdout", "stderr", "remove", "rename", "tmpfile", "tmpnam", "fclose",
+    "fflush", "fopen", "freopen", "setbuf", "setvbuf", "fprintf", "fscanf", "printf", "scanf", "snprintf",
+    "sprintf", "sscanf", "vfprintf", "vfscanf", "vprintf", "vscanf", "vsnprintf", "vsprintf", "vsscanf",
+    "fgetc", "fgets", "fputc", "fputs", "getc", "getchar", "gets", "putc", "putchar", "puts", "ungetc",
+    "fread", "fwrite", "fgetpos", "fseek", "fsetpos", "ftell", "rewind", "clearerr", "feof", "ferror",
+    "perror",
+};
+
+// Names that every C or C++ program gives a meaning: GCC warns on an object called main,
+// and std is a namespace once <stdint.h> is in.
+constexpr std::string_view kProgramNames[] = {"main", "std"};
+
+// Macros that GCC's GNU modes predefine.
+constexpr std::string_view kGccMacros[] = {"linux", "unix", "i386"};
+
+// What a header (or an LVGL source) of the name defines besides it: the names its size
+// macros, include guard and arrays take after "NAME".
+constexpr std::string_view kHeaderSuffixes[] = {"_WIDTH", "_HEIGHT", "_H", "_BYTES", "_COLORS", "_palette",
+                                                "_image", "_images", "_COUNT"};
+constexpr std::string_view kLvglSuffixes[] = {"_map"};
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentifierChar(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_'; }
+bool IsIdentifierChar(char c) { return IsUpper(c) || IsLower(c) || IsDigit(c) || c == '_'; }
 
-// True when name, or the macros name_WIDTH and name_HEIGHT made from it, may already
-// mean something to a compiler that has read <stdint.h>.
-bool Taken(std::string_view name) {
-  if (std::find(std::begin(kTakenNames), std::end(kTakenNames), name) != std::end(kTakenNames)) return true;
-  // "__" or "_" and a capital: reserved to the compiler and its library everywhere.
-  if (name.size() >= 2 && name[0] == '_' && (name[1] == '_' || IsUpper(name[1]))) return true;
-  // <stdint.h> has the types intN_t, uint_leastN_t, ... and the macros INT8_MAX,
-  // UINTPTR_WIDTH, SIZE_MAX, ...
+template <std::size_t N>
+bool Holds(const std::string_view (&names)[N], std::string_view name) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// True when name is one that <stdint.h> defines or keeps: the types intN_t,
+// uint_leastN_t, ... and the macros INT8_MAX, UINTPTR_WIDTH, SIZE_MAX, ...
+bool StdintName(std::string_view name) {
   if ((StartsWith(name, "int") || StartsWith(name, "uint")) && EndsWith(name, "_t")) return true;
   for (std::string_view prefix : {"PTRDIFF_", "SIG_ATOMIC_", "SIZE_", "WCHAR_", "WINT_"}) {
     if (StartsWith(name, prefix)) return true;
@@ -58,6 +104,49 @@ bool Taken(std::string_view name) {
   rest.remove_prefix(3);
   return (!rest.empty() && IsDigit(rest[0])) || StartsWith(rest, "_LEAST") || StartsWith(rest, "_FAST") ||
          StartsWith(rest, "PTR") || StartsWith(rest, "MAX");
+}
+
+// <inttypes.h>'s printf and scanf macros: PRI or SCN, then a conversion letter.
+bool InttypesName(std::string_view name) {
+  if (Holds(kInttypesNames, name)) return true;
+  return (StartsWith(name, "PRI") || StartsWith(name, "SCN")) && name.size() > 3 &&
+         (IsLower(name[3]) || name[3] == 'X');
+}
+
+// Who already has the identifier defined, as the rest of a sentence that starts with
+// it ("is a keyword of C or C++"); "" when nobody has it.
+std::string_view OwnerOf(std::string_view defined, CNameUse use) {
+  if (Holds(kKeywords, defined)) return "is a keyword of C or C++";
+  if (Holds(kProgramNames, defined)) return "has a meaning in every C or C++ program";
+  if (Holds(kGccMacros, defined)) return "is a macro that GCC predefines";
+  if (StdintName(defined)) return "is a name of <stdint.h>";
+  if (Holds(kStddefNames, defined)) return "is a name of <stddef.h>";
+  if (InttypesName(defined)) return "is a name of <inttypes.h>";
+  if (Holds(kLimitsNames, defined)) return "is a name of <limits.h>";
+  if (Holds(kStdioNames, defined)) return "is a name of <stdio.h>";
+  // LVGL's types, functions, macros and fonts (lv_obj_t, lv_map, LV_COLOR_DEPTH,
+  // lv_font_montserrat_14, LVGL_VERSION_MAJOR); "_lv_" goes with every leading "_".
+  if (use == CNameUse::lvgl) {
+    for (std::string_view prefix : {"lv_", "LV_", "LVGL_"}) {
+      if (StartsWith(defined, prefix)) return "is LVGL's: its names start with lv_, LV_ or LVGL_";
+    }
+  }
+  return "";
+}
+
+// Why a name of letters, digits and single "_" between them cannot be used: the first of
+// the names its file would define that is taken.
+std::string TakenReason(std::string_view name, CNameUse use) {
+  std::string_view owner = OwnerOf(name, use);
+  if (!owner.empty()) return std::string(name) + " " + std::string(owner);
+  const auto suffixes = use == CNameUse::lvgl ? std::span<const std::string_view>(kLvglSuffixes)
+                                              : std::span<const std::string_view>(kHeaderSuffixes);
+  for (std::string_view suffix : suffixes) {
+    const std::string defined = std::string(name) + std::string(suffix);
+    owner = OwnerOf(defined, use);
+    if (!owner.empty()) return "it would define " + defined + ", which " + std::string(owner);
+  }
+  return "";
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -82,15 +171,33 @@ void AppendWordsRow(std::span<const std::uint16_t> words, ByteOrder order, bool 
   text += '\n';
 }
 
-std::string CArrayName(std::string_view path) {
-  std::string name = ChangeFileExt(ExtractFileName(path), "");
-  for (char& c : name) {
-    if (!IsIdentifierChar(c)) c = '_';
+std::string CArrayName(std::string_view path, CNameUse use) {
+  const std::string base = ChangeFileExt(ExtractFileName(path), "");
+  std::string name;
+  for (const char c : base) {
+    const char kept = IsIdentifierChar(c) ? c : '_';
+    // One "_" between words: "__" anywhere is the compiler's in C++, and one at either
+    // end would be "_" before a capital or "__" in NAME__WIDTH.
+    if (kept == '_' && (name.empty() || name.back() == '_')) continue;
+    name += kept;
   }
-  if (name.empty()) name = "picture";
-  if (IsDigit(name[0])) name.insert(name.begin(), '_');
-  if (Taken(name)) name += '_';
+  if (!name.empty() && name.back() == '_') name.pop_back();
+  if (name.empty()) return "picture";
+  if (IsDigit(name[0]) || !TakenReason(name, use).empty()) name.insert(0, "img_");
   return name;
+}
+
+std::string CNameRefusal(std::string_view name, CNameUse use) {
+  if (name.empty()) return "it is empty";
+  if (!std::all_of(name.begin(), name.end(), IsIdentifierChar)) return "it holds more than letters, digits and _";
+  if (IsDigit(name[0])) return "it starts with a digit";
+  if (name[0] == '_') return "a name that starts with _ is reserved to the compiler";
+  if (name.find("__") != std::string_view::npos) return "a name that holds __ is reserved to the compiler";
+  if (name.back() == '_') {
+    return "it ends in _, and " + std::string(name) + (use == CNameUse::lvgl ? "_map" : "_WIDTH") +
+           " would hold __, which is reserved to the compiler";
+  }
+  return TakenReason(name, use);
 }
 
 bool IsCHeaderFirstLine(std::string_view line) {

@@ -15,13 +15,27 @@
 
 namespace kelvane {
 
-// The array's name for the header written at path: its base name (no folder, no
-// extension) made a C identifier. Characters other than letters, digits and "_" become
-// "_"; a leading digit gets a "_" before it; an empty name is "picture". A name that
-// C, C++ or <stdint.h> already use ("int", "class", "uint8_t", "SIZE", whose SIZE_WIDTH
-// is a macro of <stdint.h>), one reserved to the compiler ("__FILE__", "_Bool") and
-// the "linux" and "unix" that GCC predefines get a "_" after them.
-std::string CArrayName(std::string_view path);
+// What a C name is for: the array of a C header (which also defines NAME_H, NAME_WIDTH,
+// NAME_HEIGHT and, by colour format and in a header of several pictures, NAME_BYTES,
+// NAME_COLORS, NAME_palette, NAME_image, NAME_images and NAME_COUNT), or the image of an
+// LVGL C source (which also defines NAME_map, and includes lvgl.h).
+enum class CNameUse { header, lvgl };
+
+// The array's name for the header written at path (or the image's, for use lvgl): its
+// base name (no folder, no extension) made a C identifier. Characters other than letters,
+// digits and "_" become "_", runs of "_" become one, and a "_" at either end goes; an
+// empty name is "picture". A name that starts with a digit, or that defines a name that C,
+// C++, <stdint.h>, <stddef.h>, <inttypes.h>, <limits.h>, <stdio.h>, GCC or (use lvgl)
+// LVGL already use ("int", "size_t", "CHAR", whose CHAR_WIDTH is a macro of <limits.h>,
+// "lv_logo"), gets "img_" before it. Every name given passes CNameRefusal.
+std::string CArrayName(std::string_view path, CNameUse use = CNameUse::header);
+
+// Why name cannot name an array (use header) or an image (use lvgl), as a clause that
+// follows "not 'NAME': " ("it starts with a digit", "size_t is a name of <stddef.h>");
+// "" when it can. A name refused here is not a C identifier, is reserved to the compiler
+// (a leading "_", "__", or a trailing "_", which makes NAME__WIDTH), or defines a name
+// that a keyword, a standard header, GCC or LVGL already has.
+std::string CNameRefusal(std::string_view name, CNameUse use = CNameUse::header);
 
 // Writes the header to path, creating the file or emptying an existing one; the
 // array is named name, a C identifier such as CArrayName gives, and attribute, when

@@ -241,7 +241,8 @@ TEST(ConvertCSheet, UsageErrors) {
        "-o inc/stdint.h would hide the standard header <stdint.h>; name the header otherwise"},
       {{"--to", "c", "-o", "b.bmp.h", "a.bmp", "b.bmp.h"}, "-o b.bmp.h is the input FILE b.bmp.h too"},
       {{"--to", "c", "-o", "icons.h", "--name", "int", "a.bmp", "b.bmp"},
-       "--name takes a C identifier that C, C++ and <stdint.h> leave free, not 'int'"},
+       "--name takes a C identifier that C, C++ and their standard headers leave free, not 'int': int is a "
+       "keyword of C or C++"},
   };
   TempDir dir;
   for (const std::string name : {"a.b.bmp", "a-b.bmp", "a.bmp", "b.bmp", "a_WIDTH.bmp", "icons_images.bmp", "a_H.bmp",

@@ -315,7 +315,9 @@ TEST(ConvertLvgl, UsageErrors) {
       {{"--to", "lvgl", "--dither", "--cf", "argb8888"},
        "--dither is for the colour formats rgb565, rgb565a8 and i1 to i8, not --color-format argb8888"},
       {{"--to", "lvgl-bin", "--name", "logo"}, "--name is only for --to c and --to lvgl"},
-      {{"--to", "lvgl", "--name", "int"}, "--name takes a C identifier that C, C++ and <stdint.h> leave free, not 'int'"},
+      {{"--to", "lvgl", "--name", "int"},
+       "--name takes a C identifier that C, C++, their standard headers and LVGL leave free, not 'int': int is a "
+       "keyword of C or C++"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -447,13 +447,22 @@ std::vector<OutputRow> OtherRows() {
        .err = {"kelvane-convert: a.b.bmp: its output a.b.h and the output of a-b.bmp would both define a_b; not written",
                "kelvane-convert: a-b.bmp: its output a-b.h and the output of a.b.bmp would both define a_b; not written"},
        .after = {{"a.b.h", kMissing}, {"a-b.h", kMissing}}},
-      {.what = "c_names_equal_after_escaping",  // "__" is reserved, and so is what "π" gives
+      // Nothing is left of either name but "_", which goes: both are "picture".
+      {.what = "c_names_equal_after_escaping",
        .files = {{"__.bmp", kBmp}, {"\xcf\x80.bmp", kBmp}},
        .args = {"--to", "c", "__.bmp", "\xcf\x80.bmp"},
        .status = 1,
-       .err = {"kelvane-convert: __.bmp: its output __.h and the output of \xcf\x80.bmp would both define ___; not written",
-               "kelvane-convert: \xcf\x80.bmp: its output \xcf\x80.h and the output of __.bmp would both define ___; not written"},
+       .err = {"kelvane-convert: __.bmp: its output __.h and the output of \xcf\x80.bmp would both define picture; not written",
+               "kelvane-convert: \xcf\x80.bmp: its output \xcf\x80.h and the output of __.bmp would both define picture; not written"},
        .after = {{"__.h", kMissing}, {"\xcf\x80.h", kMissing}}},
+      {.what = "c_names_equal_after_img",  // a digit first gets img_ before it
+       .files = {{"1.bmp", kBmp}, {"img_1.bmp", kBmp}, {"a__b.bmp", kBmp}},
+       .args = {"--to", "c", "1.bmp", "img_1.bmp", "a__b.bmp"},
+       .status = 1,
+       .out = "a__b.bmp -> a__b.h\n",
+       .err = {"kelvane-convert: 1.bmp: its output 1.h and the output of img_1.bmp would both define img_1; not written",
+               "kelvane-convert: img_1.bmp: its output img_1.h and the output of 1.bmp would both define img_1; not written"},
+       .after = {{"1.h", kMissing}, {"img_1.h", kMissing}, {"a__b.h", kReplaced}}},
       {.what = "c_name_is_anothers_guard",  // a_H is a.h's include guard
        .files = {{"a.bmp", kBmp}, {"a_H.bmp", kBmp}},
        .args = {"--to", "c", "a.bmp", "a_H.bmp"},
@@ -494,7 +503,8 @@ std::vector<OutputRow> OtherRows() {
        .files = {{"pic.bmp", kBmp}},
        .args = {"--to", "c", "--name", "int", "pic.bmp"},
        .status = 2,
-       .err = {"kelvane-convert: --name takes a C identifier that C, C++ and <stdint.h> leave free, not 'int'",
+       .err = {"kelvane-convert: --name takes a C identifier that C, C++ and their standard headers leave free, not 'int': "
+               "int is a keyword of C or C++",
                "Try 'kelvane-convert --help' for more information."},
        .after = {{"pic.h", kMissing}}},
       {.what = "name_of_two_sources",

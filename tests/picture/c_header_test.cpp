@@ -29,33 +29,102 @@ TEST(CHeaderTest, ArrayNameFromTheFileName) {
       {"logo", "logo"},
       {"a.b/My logo-2.h", "My_logo_2"},  // the folder's dot is no extension
       {"splash.screen.h", "splash_screen"},
-      {"1logo.h", "_1logo"},
-      {"320x240.h", "_320x240"},
-      {"caf\xC3\xA9.h", "caf__"},  // each byte of a UTF-8 letter is one "_"
+      {"1logo.h", "img_1logo"},  // an identifier starts with a letter
+      {"320x240.h", "img_320x240"},
+      {"caf\xC3\xA9.h", "caf"},  // each byte of a UTF-8 letter is a "_", and the "_" at the end goes
+      {"\xC3\xBC" "ber icon.h", "ber_icon"},  // and one at the start
       {".h", "picture"},           // nothing left of the base name
       {"dir/", "picture"},
-      // Names C, C++ or <stdint.h> already use get a "_" after them.
-      {"int.h", "int_"},
-      {"class.h", "class_"},
-      {"and.h", "and_"},
-      {"main.h", "main_"},
-      {"std.h", "std_"},
-      {"linux.h", "linux_"},
-      {"uint16_t.h", "uint16_t_"},
-      {"INT8.h", "INT8_"},  // INT8_WIDTH is a macro of <stdint.h>
-      {"UINTPTR.h", "UINTPTR_"},
-      {"INT_FAST16.h", "INT_FAST16_"},
+      {"___.h", "picture"},
+      // No "_" before a capital or another "_", and no "__" anywhere: the compiler's.
+      {"_logo_.h", "logo"},      // NAME_ would make NAME__WIDTH
+      {"a__b--c.h", "a_b_c"},
+      {"__FILE__.h", "img_FILE"},  // FILE is <stdio.h>'s
+      {"_Bool.h", "Bool"},
+      {"-x.h", "x"},
+      // Names C, C++ or a standard header already use get "img_" before them.
+      {"int.h", "img_int"},
+      {"class.h", "img_class"},
+      {"and.h", "img_and"},
+      {"main.h", "img_main"},
+      {"std.h", "img_std"},
+      {"linux.h", "img_linux"},
+      {"uint16_t.h", "img_uint16_t"},
+      {"INT8.h", "img_INT8"},  // INT8_WIDTH is a macro of <stdint.h>
+      {"UINTPTR.h", "img_UINTPTR"},
+      {"INT_FAST16.h", "img_INT_FAST16"},
       {"INTRO.h", "INTRO"},
-      {"UINT.h", "UINT"},
-      {"SIZE.h", "SIZE_"},
-      {"SIZE_MAX.h", "SIZE_MAX_"},
-      {"__FILE__.h", "__FILE___"},  // reserved to the compiler
-      {"_Bool.h", "_Bool_"},
-      {"-x.h", "_x"},
+      {"UINT.h", "img_UINT"},  // UINT_WIDTH is a macro of <limits.h>
+      {"SIZE.h", "img_SIZE"},
+      {"SIZE_MAX.h", "img_SIZE_MAX"},
+      {"size_t.h", "img_size_t"},
+      {"NULL.h", "img_NULL"},
+      {"PRIx64.h", "img_PRIx64"},
+      {"PRIME.h", "PRIME"},  // no conversion letter after PRI
+      {"INT_MAX.h", "img_INT_MAX"},
       {"Int.h", "Int"},
       {"sizes.h", "sizes"},
+      {"lv_logo.h", "lv_logo"},  // LVGL's names matter to LVGL sources only
   };
-  for (const Case& c : cases) EXPECT_EQ(CArrayName(c.path), c.name) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CArrayName(c.path), c.name) << c.path;
+    EXPECT_EQ(CNameRefusal(CArrayName(c.path)), "") << c.path;
+  }
+}
+
+// An LVGL source's names: the image and NAME_map, beside lvgl.h.
+TEST(CHeaderTest, ImageNameFromTheFileName) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"logo.c", "logo"},
+      {"1.c", "img_1"},
+      {"lv_logo.c", "img_lv_logo"},
+      {"LV_COLOR_DEPTH.c", "img_LV_COLOR_DEPTH"},
+      {"lv_font_montserrat_14.c", "img_lv_font_montserrat_14"},
+      {"LVGL_VERSION_MAJOR.c", "img_LVGL_VERSION_MAJOR"},
+      {"_lv_obj.c", "img_lv_obj"},
+      {"lv.c", "img_lv"},     // lv_map is a function of LVGL's
+      {"Lv.c", "Lv"},
+      {"CHAR.c", "CHAR"},  // no CHAR_WIDTH in an LVGL source
+      {"size_t.c", "img_size_t"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CArrayName(c.path, CNameUse::lvgl), c.name) << c.path;
+    EXPECT_EQ(CNameRefusal(CArrayName(c.path, CNameUse::lvgl), CNameUse::lvgl), "") << c.path;
+  }
+}
+
+// Why a name is refused, for --name to say.
+TEST(CHeaderTest, RefusedNamesSayWhy) {
+  struct Case {
+    const char* name;
+    CNameUse use;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", CNameUse::header, "it is empty"},
+      {"my-logo", CNameUse::header, "it holds more than letters, digits and _"},
+      {"1logo", CNameUse::header, "it starts with a digit"},
+      {"_logo", CNameUse::header, "a name that starts with _ is reserved to the compiler"},
+      {"a__b", CNameUse::header, "a name that holds __ is reserved to the compiler"},
+      {"logo_", CNameUse::header, "it ends in _, and logo__WIDTH would hold __, which is reserved to the compiler"},
+      {"logo_", CNameUse::lvgl, "it ends in _, and logo__map would hold __, which is reserved to the compiler"},
+      {"int", CNameUse::header, "int is a keyword of C or C++"},
+      {"size_t", CNameUse::lvgl, "size_t is a name of <stddef.h>"},
+      {"imaxdiv", CNameUse::header, "imaxdiv is a name of <inttypes.h>"},
+      {"INT_MAX", CNameUse::header, "INT_MAX is a name of <limits.h>"},
+      {"CHAR", CNameUse::header, "it would define CHAR_WIDTH, which is a name of <limits.h>"},
+      {"SIZE", CNameUse::header, "it would define SIZE_WIDTH, which is a name of <stdint.h>"},
+      {"lv_obj_t", CNameUse::lvgl, "lv_obj_t is LVGL's: its names start with lv_, LV_ or LVGL_"},
+      {"lv", CNameUse::lvgl, "it would define lv_map, which is LVGL's: its names start with lv_, LV_ or LVGL_"},
+      {"lv", CNameUse::header, ""},
+      {"CHAR", CNameUse::lvgl, ""},
+      {"logo", CNameUse::header, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CNameRefusal(c.name, c.use), c.reason) << c.name;
 }
 
 TEST(CHeaderTest, TheWholeTextOfASmallHeader) {
@@ -119,7 +188,7 @@ TEST(CHeaderTest, FailuresNameTheFile) {
 void Compile(const std::string& command, const std::string& log) { ASSERT_EQ(test::RunCompiler(command, log), ""); }
 
 // Headers of every size in both byte orders, and headers whose file names clash with
-// what C, C++ and <stdint.h> use, all included by one program that writes each array's
+// what C, C++ and the standard headers use, all included by one program that writes each array's
 // memory to a file. Built as C99 and as C++ with warnings as errors, on this
 // little-endian processor the program writes the bytes of the raw RGB565 output of
 // the same byte order.
@@ -141,11 +210,12 @@ TEST(CHeaderTest, CompiledHeadersHoldTheRawOutput) {
   }
   for (const char* clash : {"int.h", "class.h", "and.h", "main.h", "std.h", "linux.h", "unix.h", "uint16_t.h", "INT8.h",
                             "UINTMAX.h", "INT_LEAST8.h", "INTRO.h", "SIZE.h", "WINT.h", "__FILE__.h", "_Bool.h",
-                            "1logo.h", ".h"}) {
+                            "1logo.h", ".h", "size_t.h", "NULL.h", "offsetof.h", "PRId32.h", "imaxdiv.h",
+                            "INT_MAX.h", "CHAR.h", "LONG.h", "_x_.h"}) {
     headers.push_back({clash, test::Gradient(2, 1), ByteOrder::Little});
   }
 
-  std::string program = "#include <stdio.h>\n";
+  std::string program = "#include <stddef.h>\n#include <inttypes.h>\n#include <limits.h>\n#include <stdio.h>\n";
   std::string calls;
   for (std::size_t i = 0; i < headers.size(); ++i) {
     const Header& h = headers[i];
