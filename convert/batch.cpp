@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -191,7 +192,18 @@ BatchSettings BatchSettingsOf(const std::vector<Job>& jobs, const Options& optio
   return {WorkersFor(jobs, options), options.memory, options.force};
 }
 
+// A picture's memory comes from the system and goes back to it when the job lets go of
+// it, whichever worker held it. Left to itself, glibc raises its threshold for that to
+// the size of the first large block freed, and keeps later pictures in the heap of the
+// thread that held them: each worker then keeps what its largest picture took, and the
+// run's memory grows with the number of workers whatever the budget says.
+static void GiveBackLargeBlocks() {
+  static const bool fixed = [] { return ::mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0; }();
+  (void)fixed;
+}
+
 void ConvertJobs(const std::vector<Job>& jobs, const BatchSettings& settings, BatchObserver& observer) {
+  GiveBackLargeBlocks();
   const int workers = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(settings.workers), jobs.size())));
   if (workers == 1) return RunInTurn(jobs, settings, observer);
   Workers pool(jobs, settings, observer);

@@ -1,6 +1,7 @@
 #include "memory_budget.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kelvane {
 
@@ -95,6 +96,21 @@ std::uint64_t MemoryBudget::held() const {
 
 void ReserveMemory(std::uint64_t bytes) {
   if (current_job != nullptr) current_job->Reserve(bytes);
+}
+
+void ReservePicture(std::uint64_t bytes, int width, int height) {
+  if (current_job == nullptr) return;
+  const std::uint64_t budget = current_job->budget();
+  const std::uint64_t held = current_job->held();
+  if (held > kMostTimesBudget * budget || bytes > kMostTimesBudget * budget - held) {
+    // Megabytes rounded up, so that the picture never reads as fitting.
+    constexpr std::uint64_t kMegabyte = 1024 * 1024;
+    const std::uint64_t needed = (held + bytes + kMegabyte - 1) / kMegabyte;
+    throw PictureOverBudget("its picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " would take " + std::to_string(needed) + " MB, more than the " +
+                            std::to_string(budget / kMegabyte) + " MB that --memory allows");
+  }
+  current_job->Reserve(bytes);
 }
 
 }  // namespace kelvane
