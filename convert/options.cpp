@@ -374,12 +374,17 @@ bool DitheredColorFormat(lvgl::ColorFormat format) {
 
 }  // namespace
 
-std::uint64_t DefaultMemoryBudget() {
+std::uint64_t DefaultMemoryBudget(std::uint64_t machine_bytes) {
   constexpr std::uint64_t kMost = 1024 * kMegabyte;
+  if (machine_bytes == 0) return kMost;
+  return std::min(kMost, machine_bytes / 4);
+}
+
+std::uint64_t DefaultMemoryBudget() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return kMost;
-  return std::min(kMost, std::uint64_t(pages) * std::uint64_t(page_size) / 4);
+  if (pages <= 0 || page_size <= 0) return DefaultMemoryBudget(0);
+  return DefaultMemoryBudget(std::uint64_t(pages) * std::uint64_t(page_size));
 }
 
 int UsableCpus() {
