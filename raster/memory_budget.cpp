@@ -56,6 +56,14 @@ void MemoryBudget::Job::Reserve(std::uint64_t bytes) {
   budget_.held_ += bytes;
 }
 
+bool MemoryBudget::Job::TryReserve(std::uint64_t bytes) {
+  const std::lock_guard lock(budget_.mutex_);
+  if (!budget_.MayTake(*this, bytes)) return false;
+  held_ += bytes;
+  budget_.held_ += bytes;
+  return true;
+}
+
 std::uint64_t MemoryBudget::Job::held() const {
   const std::lock_guard lock(budget_.mutex_);
   return held_;

@@ -37,6 +37,9 @@ class MemoryBudget {
     //     jobs waiting for each other's memory cannot wait for ever.
     // A younger job does not take memory ahead of an older one that waits.
     void Reserve(std::uint64_t bytes);
+    // Takes bytes more as Reserve does when that needs no wait; false, taking nothing,
+    // when it would wait.
+    bool TryReserve(std::uint64_t bytes);
     std::uint64_t held() const;
     std::uint64_t budget() const { return budget_.bytes(); }
 
