@@ -113,7 +113,7 @@ void ReservePicture(std::uint64_t bytes, int width, int height) {
   if (held > kMostTimesBudget * budget || bytes > kMostTimesBudget * budget - held) {
     // Megabytes rounded up, so that the picture never reads as fitting.
     constexpr std::uint64_t kMegabyte = 1024 * 1024;
-    const std::uint64_t needed = (held + bytes + kMegabyte - 1) / kMegabyte;
+    const std::uint64_t needed = (bytes + kMegabyte - 1) / kMegabyte;
     throw PictureOverBudget("its picture of " + std::to_string(width) + " x " + std::to_string(height) +
                             " would take " + std::to_string(needed) + " MB, more than the " +
                             std::to_string(budget / kMegabyte) + " MB that --memory allows");

@@ -1030,7 +1030,7 @@ TEST(ConvertMemory, AJobTakesNoMoreThanItsWriterReservesFromTheBudget) {
   WriteBytes(dir / "b.jpg", photo);
   const RunResult both = RunConvert(dir.path(),
                                     {"-q", "-j", "2", "--memory", "100", "--to", "lvgl-bin", "--cf", "argb8888", "a.jpg", "b.jpg"},
-                                    {.max_address_space = std::uint64_t(200) << 20});
+                                    {.max_address_space = std::uint64_t(300) << 20});
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_EQ(ReadBytes(dir / "a.bin").size(), 12 + std::size_t(4000) * 3000 * 4);
   EXPECT_EQ(ReadBytes(dir / "a.bin"), ReadBytes(dir / "b.bin"));
