@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -22,10 +23,22 @@ namespace {
 
 using Outcome = JobOutcome;
 
+// What a job holds besides the pictures that its stages and writer reserve: a reader's
+// own tables and rows, and the buffers its worker keeps (see RowBuffers::Trim).
+constexpr std::uint64_t kJobAllowance = 2 * 1024 * 1024;
+
 Outcome Run(const Job& job, MemoryBudget& budget, ConvertBuffers& buffers, WholeFileWriter& writer) {
   if (!job.failure.empty()) return {Outcome::Kind::Failed, job.failure};
   // The memory its pictures take is the job's, from here to its end.
-  const MemoryBudget::Job memory(budget);
+  MemoryBudget::Job memory(budget);
+  // What a job takes besides its pictures (its reader's tables and rows, its worker's
+  // buffers) is counted too, so that more workers do not mean more memory than the
+  // budget: a small budget runs fewer files at once. A worker that has to wait for it
+  // lets go of its buffers first: only the workers with a job keep theirs.
+  if (!memory.TryReserve(kJobAllowance)) {
+    buffers = ConvertBuffers();
+    memory.Reserve(kJobAllowance);
+  }
   try {
     // A missing source fails for every target, also where its output would be itself.
     if (job.own_output) {
@@ -127,6 +140,10 @@ class Workers {
     for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
       Outcome outcome = observer_.Stopped() ? Outcome{Outcome::Kind::NotRun, "not converted: stopped"}
                                             : kelvane::Run(jobs_[i], budget_, buffers, writer);
+      // The small blocks a job's reader took and gave back stay in the heap of the
+      // thread that took them, one heap for a few workers: given back to the system
+      // here, they do not pile up with the number of workers.
+      ::malloc_trim(0);
       const std::lock_guard lock(mutex_);
       outcomes_[i] = std::move(outcome);
       done_[i] = 1;

@@ -28,10 +28,6 @@ namespace {
 // Text is gathered into pieces of about this many bytes before it is written.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-void Append(OutputFile& out, std::string_view text) {
-  out.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), kDiskFullText);
-}
-
 // One picture's RGB565 array in the header, written as its rows come: its size macros
 // and declaration once its size is known, then a line per row.
 class CArrayRowsWriter : public RowWriter {
@@ -57,7 +53,7 @@ class CArrayRowsWriter : public RowWriter {
 
  private:
   void Flush() {
-    Append(*out_, text_);
+    AppendText(*out_, text_);
     text_.clear();
   }
 
@@ -73,13 +69,18 @@ class CArrayRowsWriter : public RowWriter {
 // packed as a header of that one picture packs it, and its definitions written after a
 // line naming it.
 std::unique_ptr<RowWriter> PanelArrayWriter(const FormatSettings& settings) {
-  return HeldRgbaWriter([settings](const RgbaPicture& picture) {
-    const panel::PanelImage image = PanelImageOf(picture, settings);
-    const std::string text = "/* " + settings.c_name + ": " + std::to_string(image.width) + " x " +
-                             std::to_string(image.height) + " pixels */\n" +
-                             panel::CArrayDefinitions(image, CArrayTargetOf(settings)) + "\n";
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-  });
+  return HeldRgbaWriter(
+      [settings](RgbaPicture& picture, OutputFile& out) {
+        const panel::PanelImage image = PanelImageOf(picture, settings);
+        picture = RgbaPicture();
+        TextOut text([&](std::string_view piece) { AppendText(out, piece); });
+        text += "/* " + settings.c_name + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " pixels */\n";
+        panel::WriteCArrayDefinitions(image, CArrayTargetOf(settings), text);
+        text += "\n";
+        text.Flush();
+      },
+      [settings](int width, int height) { return WriterPeakBytes(FormatOf(FormatId::CHeader), settings, width, height); });
 }
 
 // What the table holds for the arrays of the settings' colour format.
@@ -151,7 +152,7 @@ bool RunCSheet(const CSheet& sheet, const Options& options) {
     writer.Stream(sheet.target, [&](OutputFile& out) {
       const panel::PanelSettings& colors = settings.panel;
       const CHeaderSetTable table = TableOf(colors);
-      Append(out, CHeaderSetOpening(sheet.name, count,
+      AppendText(out, CHeaderSetOpening(sheet.name, count,
                                     panel::PixelsDescription(colors.format, colors.layout, colors.invert, kCHeaderSetPalette),
                                     ExplanationOf(settings), table));
       std::vector<CHeaderSetEntry> entries;
@@ -171,7 +172,7 @@ bool RunCSheet(const CSheet& sheet, const Options& options) {
         }));
         entries.push_back({job.conversion.settings.c_name});
       }
-      Append(out, CHeaderSetClosing(sheet.name, entries, table));
+      AppendText(out, CHeaderSetClosing(sheet.name, entries, table));
     });
   } catch (const std::exception&) {
     if (at < count) {

@@ -402,12 +402,17 @@ bool TakeBuildOption(std::span<const char* const> args, std::size_t& i, std::str
 
 }  // namespace
 
-std::uint64_t DefaultMemoryBudget() {
+std::uint64_t DefaultMemoryBudget(std::uint64_t machine_bytes) {
   constexpr std::uint64_t kMost = 1024 * kMegabyte;
+  if (machine_bytes == 0) return kMost;
+  return std::min(kMost, machine_bytes / 4);
+}
+
+std::uint64_t DefaultMemoryBudget() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return kMost;
-  return std::min(kMost, std::uint64_t(pages) * std::uint64_t(page_size) / 4);
+  if (pages <= 0 || page_size <= 0) return DefaultMemoryBudget(0);
+  return DefaultMemoryBudget(std::uint64_t(pages) * std::uint64_t(page_size));
 }
 
 int UsableCpus() {
@@ -684,8 +689,10 @@ std::string ConverterHelpText() {
          "                         may use; -j 1 converts them one after the other)\n"
          "      --memory MB        let the pictures of the files converted at once take at\n"
          "                         most MB megabytes together (default: a quarter of the\n"
-         "                         memory, at most 1024); a file that would go over waits\n"
-         "                         for others to finish, one larger than that runs alone\n"
+         "                         memory, at most 1024), with every copy a conversion\n"
+         "                         makes of them; a file that would go over waits for\n"
+         "                         others to finish, one larger than that runs alone, and\n"
+         "                         one that would take over 4 times MB is refused\n"
          "  -q, --quiet            print no line per converted file\n" +
          OptionLines("      --print-outputs",
                      "print the files the run would write, one a line, in order, and write nothing") +

@@ -78,8 +78,10 @@ ConverterCommand ParseConverterArguments(std::span<const char* const> args);
 // The number of CPUs the process may run on, at least 1.
 int UsableCpus();
 
-// A quarter of the machine's memory, at most 1 GiB.
+// A quarter of the machine's memory, at most 1 GiB: of this machine's, or of
+// machine_bytes (0: not known, then 1 GiB).
 std::uint64_t DefaultMemoryBudget();
+std::uint64_t DefaultMemoryBudget(std::uint64_t machine_bytes);
 
 std::string ConverterHelpText();
 std::string ConverterVersionText();

@@ -98,13 +98,29 @@ void WriteBmp(const FullPicture& picture, const std::string& path, const FormatS
   WriteBmpPicture(picture, path);
 }
 
-// A raw file's or a C header's bytes in a panel colour format other than RGB565 (whose
-// words the stages make), packed from the picture with its opacity.
-std::vector<std::uint8_t> PanelBytes(const RgbaPicture& picture, const FormatSettings& settings, bool c_header) {
+// An output held in memory, for the writers of whole pictures that then write it by name.
+struct BytesFile : OutputFile {
+  std::vector<std::uint8_t> bytes;
+  void Append(std::span<const std::uint8_t> more, const std::string&) override {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  }
+  void WriteAt(std::uint64_t, std::span<const std::uint8_t>, const std::string&) override {}
+  void Save(const std::function<void(const std::string&)>&) override {}
+};
+
+// A raw file or a C header in a panel colour format other than RGB565 (whose words the
+// stages make), packed from the picture with its opacity and appended to out; the
+// picture is let go of once packed, the C text written as it is made.
+void WritePanelBytes(RgbaPicture& picture, const FormatSettings& settings, bool c_header, OutputFile& out) {
   const panel::PanelImage image = PanelImageOf(picture, settings);
-  if (!c_header) return panel::RawBytes(image, settings.order == ByteOrder::Big);
-  const std::string text = panel::CArrayText(image, CArrayTargetOf(settings));
-  return std::vector<std::uint8_t>(text.begin(), text.end());
+  picture = RgbaPicture();
+  if (!c_header) {
+    out.Append(panel::RawBytes(image, settings.order == ByteOrder::Big), kDiskFullText);
+    return;
+  }
+  TextOut text([&](std::string_view piece) { AppendText(out, piece); });
+  panel::WriteCArrayText(image, CArrayTargetOf(settings), text);
+  text.Flush();
 }
 void WritePanelFile(const FullPicture& picture, const std::string& path, FormatSettings settings, bool c_header) {
   if (settings.c_name.empty()) settings.c_name = CArrayName(path);
@@ -112,14 +128,14 @@ void WritePanelFile(const FullPicture& picture, const std::string& path, FormatS
   rgba.width = picture.width;
   rgba.height = picture.height;
   for (const TColor c : picture.pixels) rgba.pixels.push_back({RedOf(c), GreenOf(c), BlueOf(c), 255});
-  std::vector<std::uint8_t> bytes;
+  BytesFile file;
   try {
-    bytes = PanelBytes(rgba, settings, c_header);
+    WritePanelBytes(rgba, settings, c_header, file);
   } catch (const lvgl::LvglError& e) {
     throw PictureFileError(PictureFileError::Action::Write, path, e.what());
   }
   ByteOutputFile out(path);
-  out.Write(bytes);
+  out.Write(file.bytes);
   out.Finish();
 }
 
@@ -222,9 +238,16 @@ std::unique_ptr<RowWriter> BmpFileWriter(const FormatSettings&, RowBuffers& buff
 std::unique_ptr<RowReader> RawFileRows(const std::string& path, const FormatSettings& settings, RowBuffers& buffers) {
   return RawRows(path, settings.width, settings.order, PartRow::Refused, buffers);
 }
+// What the writer of target takes from the budget for a picture of width x height.
+PeakBytes PeakOf(FormatId target, const FormatSettings& settings) {
+  return [target, settings](int width, int height) { return WriterPeakBytes(FormatOf(target), settings, width, height); };
+}
+
 // The writers of raw files and C headers in the other panel colour formats.
 std::unique_ptr<RowWriter> PanelWriter(const FormatSettings& settings, bool c_header) {
-  return HeldRgbaWriter([settings, c_header](const RgbaPicture& picture) { return PanelBytes(picture, settings, c_header); });
+  return HeldRgbaWriter(
+      [settings, c_header](RgbaPicture& picture, OutputFile& out) { WritePanelBytes(picture, settings, c_header, out); },
+      PeakOf(c_header ? FormatId::CHeader : FormatId::Raw, settings));
 }
 std::unique_ptr<RowWriter> RawWriter(const FormatSettings& settings, RowBuffers& buffers) {
   if (settings.panel.format != panel::PanelFormat::rgb565) return PanelWriter(settings, false);
@@ -232,14 +255,17 @@ std::unique_ptr<RowWriter> RawWriter(const FormatSettings& settings, RowBuffers&
 }
 std::unique_ptr<RowWriter> CWriter(const FormatSettings& settings, RowBuffers&) {
   if (settings.panel.format != panel::PanelFormat::rgb565) return PanelWriter(settings, true);
-  return HeldWordsWriter([settings](const Rgb565Picture& words, const std::string& path) {
-    const std::string name = settings.c_name.empty() ? CArrayName(path) : settings.c_name;
-    WriteCHeader(words, path, settings.order, name, settings.c_attribute);
-  });
+  return HeldWordsWriter(
+      [settings](const Rgb565Picture& words, const std::string& path) {
+        const std::string name = settings.c_name.empty() ? CArrayName(path) : settings.c_name;
+        WriteCHeader(words, path, settings.order, name, settings.c_attribute);
+      },
+      PeakOf(FormatId::CHeader, settings));
 }
 std::unique_ptr<RowReader> PngFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return PngRows(path); }
-std::unique_ptr<RowWriter> PngWriter(const FormatSettings&, RowBuffers&) {
-  return HeldPictureWriter([](const FullPicture& picture, const std::string& path) { WritePng(picture, path); });
+std::unique_ptr<RowWriter> PngWriter(const FormatSettings& settings, RowBuffers&) {
+  return HeldPictureWriter([](const FullPicture& picture, const std::string& path) { WritePng(picture, path); },
+                           PeakOf(FormatId::Png, settings));
 }
 std::unique_ptr<RowReader> JpegFileRows(const std::string& path, const FormatSettings&, RowBuffers&) { return JpegRows(path); }
 // GIF and WebP pictures are held whole.
@@ -265,22 +291,16 @@ LvglTarget LvglTargetOf(const FormatSettings& settings, bool c_source, const std
   return target;
 }
 std::unique_ptr<RowWriter> LvglCWriter(const FormatSettings& settings, RowBuffers&) {
-  return LvglWriter(LvglTargetOf(settings, true, ""));
+  return LvglWriter(LvglTargetOf(settings, true, ""), PeakOf(FormatId::Lvgl, settings));
 }
 std::unique_ptr<RowWriter> LvglBinWriter(const FormatSettings& settings, RowBuffers&) {
-  return LvglWriter(LvglTargetOf(settings, false, ""));
+  return LvglWriter(LvglTargetOf(settings, false, ""), PeakOf(FormatId::LvglBin, settings));
 }
 // The whole-picture writers: the rows of the picture, opaque, through the same writer.
 void WriteLvglFile(const FullPicture& picture, const std::string& path, const FormatSettings& settings, bool c_source) {
-  const std::unique_ptr<RowWriter> writer = LvglWriter(LvglTargetOf(settings, c_source, path));
-  struct File : OutputFile {
-    std::vector<std::uint8_t> bytes;
-    void Append(std::span<const std::uint8_t> more, const std::string&) override {
-      bytes.insert(bytes.end(), more.begin(), more.end());
-    }
-    void WriteAt(std::uint64_t, std::span<const std::uint8_t>, const std::string&) override {}
-    void Save(const std::function<void(const std::string&)>&) override {}
-  } file;
+  const std::unique_ptr<RowWriter> writer =
+      LvglWriter(LvglTargetOf(settings, c_source, path), PeakOf(c_source ? FormatId::Lvgl : FormatId::LvglBin, settings));
+  BytesFile file;
   writer->Attach(file);
   writer->Start(picture.width, picture.height);
   for (int y = 0; y < picture.height; ++y) {
@@ -367,6 +387,72 @@ panel::PanelImage PanelImageOf(const RgbaPicture& picture, const FormatSettings&
 panel::CArrayTarget CArrayTargetOf(const FormatSettings& settings) {
   return {settings.c_name, settings.c_attribute, settings.order == ByteOrder::Big, settings.panel.layout,
           settings.panel.invert};
+}
+
+namespace {
+
+// What a map of the distinct colours of a picture takes for each (its node and its
+// bucket), and the list of them beside it, as the indexed formats' palettes count them.
+constexpr std::uint64_t kBytesPerDistinctColour = 64;
+
+// What PackImage holds besides its picture while it packs pixels of an LVGL format,
+// the packed data included.
+std::uint64_t LvglPackingBytes(lvgl::ColorFormat format, int width, int height) {
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+  const lvgl::ColorFormatInfo& info = lvgl::InfoOf(format);
+  std::uint64_t bytes = std::uint64_t(lvgl::DataBytes(format, height, lvgl::RowBytes(format, width)));
+  if (!info.keeps_alpha) bytes += pixels * sizeof(Rgba8);  // the pixels over the background
+  if (format == lvgl::ColorFormat::rgb565 || format == lvgl::ColorFormat::rgb565a8) bytes += pixels * 2;  // words
+  if (info.palette_entries > 0) bytes += pixels * (1 + kBytesPerDistinctColour);  // indices, distinct colours
+  return bytes;
+}
+
+// The same for PackPanel, which packs the panel formats that LVGL lacks through one of
+// LVGL's and a copy of the picture (BGR565 swapped, RGB332 and mono unpacked again).
+std::uint64_t PanelPackingBytes(panel::PanelFormat format, int width, int height) {
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+  if (const std::optional<lvgl::ColorFormat> lvgl_format = panel::InfoOf(format).lvgl) {
+    return LvglPackingBytes(*lvgl_format, width, height);
+  }
+  switch (format) {
+    case panel::PanelFormat::bgr565:
+      return pixels * sizeof(Rgba8) + LvglPackingBytes(lvgl::ColorFormat::rgb565, width, height);
+    default:  // rgb332 through rgb888, mono through l8: the packed pixels unpacked, then codes or bits
+      return LvglPackingBytes(lvgl::ColorFormat::rgb888, width, height) + pixels * (2 * sizeof(Rgba8) + 1);
+  }
+}
+
+}  // namespace
+
+std::uint64_t WriterPeakBytes(const FileFormat& target, const FormatSettings& settings, int width, int height) {
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+  if (target.lvgl) {
+    const lvgl::ColorFormat format = settings.color_format;
+    const std::uint64_t packed = std::uint64_t(lvgl::DataBytes(format, height, lvgl::RowBytes(format, width)));
+    // Packing, with the picture held; then the packed image with its compressed data,
+    // made once and copied once behind its header.
+    const std::uint64_t packing = pixels * sizeof(Rgba8) + LvglPackingBytes(format, width, height);
+    const std::uint64_t compressing =
+        settings.compression == lvgl::Compression::none ? 0 : packed + 2 * lvgl::MostCompressedBytes(packed);
+    return std::max(packing, compressing);
+  }
+  if (PacksPixels(target, settings)) {
+    // Packing with the picture held; a raw file's bytes are then a copy of the packed
+    // image beside it.
+    const std::uint64_t packing = pixels * sizeof(Rgba8) + PanelPackingBytes(settings.panel.format, width, height);
+    const panel::RawLayout layout = panel::RawLayoutOf(settings.panel, width);
+    const std::uint64_t groups = (std::uint64_t(height) + std::uint64_t(layout.group_rows) - 1) / std::uint64_t(layout.group_rows);
+    const std::uint64_t raw = std::uint64_t(layout.palette_bytes) + groups * std::uint64_t(layout.group_bytes);
+    const std::uint64_t copying = target.id == FormatId::CHeader ? 0 : 2 * raw;
+    return std::max(packing, copying);
+  }
+  switch (target.id) {
+    case FormatId::CHeader: return pixels * sizeof(std::uint16_t);  // the words; the text goes a row at a time
+    // The colour values, then the encoder's output beside them, at most the pixels' bytes
+    // and a little more.
+    case FormatId::Png: return pixels * sizeof(TColor) + pixels * 3 + std::uint64_t(height) * 8 + 1024;
+    default: return 0;
+  }
 }
 
 bool PacksPixels(const FileFormat& target, const FormatSettings& settings) {

@@ -123,6 +123,14 @@ bool TakesPanelFormat(const FileFormat& format);
 // in a colour format other than RGB565 (whose words stream through the stages).
 bool PacksPixels(const FileFormat& target, const FormatSettings& settings);
 
+// What the writer of target holds at its peak for a picture of width x height in the
+// settings' colour format: the picture it holds, the packing's working memory, the
+// packed image, its compressed copy and the copy a raw file is written from. Writers
+// that write as the rows come (BMP, ANI, raw RGB565) hold a piece of the file, none of
+// the picture: 0. C text is written in pieces as it is made and takes none. The job
+// reserves it before the writer holds any (ReservePicture).
+std::uint64_t WriterPeakBytes(const FileFormat& target, const FormatSettings& settings, int width, int height);
+
 // A picture with its opacity packed into the settings' panel colour format, as raw files
 // and C headers of that format hold it (background, dither, mono's layout and invert).
 // Throws lvgl::LvglError for a picture without pixels.

@@ -32,20 +32,25 @@ Rgba8 From565(std::uint8_t low, std::uint8_t high, std::uint8_t alpha) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BinFile(const Image& image, Compression compression) {
+std::array<std::uint8_t, kHeaderBytes> BinFileHeader(const Image& image, Compression compression) {
   const std::uint16_t flags = compression == Compression::none ? 0 : kFlagCompressed;
-  std::vector<std::uint8_t> out = {kHeaderMagic,
-                                   std::uint8_t(image.format),
-                                   std::uint8_t(flags),
-                                   std::uint8_t(flags >> 8),
-                                   std::uint8_t(image.width),
-                                   std::uint8_t(image.width >> 8),
-                                   std::uint8_t(image.height),
-                                   std::uint8_t(image.height >> 8),
-                                   std::uint8_t(image.stride),
-                                   std::uint8_t(image.stride >> 8),
-                                   0,
-                                   0};
+  return {kHeaderMagic,
+          std::uint8_t(image.format),
+          std::uint8_t(flags),
+          std::uint8_t(flags >> 8),
+          std::uint8_t(image.width),
+          std::uint8_t(image.width >> 8),
+          std::uint8_t(image.height),
+          std::uint8_t(image.height >> 8),
+          std::uint8_t(image.stride),
+          std::uint8_t(image.stride >> 8),
+          0,
+          0};
+}
+
+std::vector<std::uint8_t> BinFile(const Image& image, Compression compression) {
+  const std::array<std::uint8_t, kHeaderBytes> header = BinFileHeader(image, compression);
+  std::vector<std::uint8_t> out(header.begin(), header.end());
   const std::vector<std::uint8_t> data = StoredData(image, compression);
   out.insert(out.end(), data.begin(), data.end());
   return out;

@@ -3,6 +3,7 @@
 // 12-byte image header, then the image's data, plain or compressed. And the pictures
 // they hold, back as pixels with their opacity.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,6 +32,8 @@ inline constexpr std::size_t kHeadersBytes = 24;
 
 // The file's bytes: the header (flags 0, or kFlagCompressed) and StoredData.
 std::vector<std::uint8_t> BinFile(const Image& image, Compression compression);
+// The header alone, which a writer follows with StoredData (image.data uncompressed).
+std::array<std::uint8_t, kHeaderBytes> BinFileHeader(const Image& image, Compression compression);
 
 // The image of a binary image file's bytes, its data decompressed. Throws LvglError, the
 // reason alone, when the bytes are no such file: a wrong magic, a colour format it does

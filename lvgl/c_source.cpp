@@ -32,7 +32,7 @@ constexpr const char* kIncludeLvgl =
 constexpr std::size_t kBytesPerLine = 16;
 
 // Bytes as "  0x12, 0x34, ...", kBytesPerLine to a line, each line ending in a comma.
-void AppendBytes(std::string& out, std::span<const std::uint8_t> bytes) {
+void AppendBytes(TextOut& out, std::span<const std::uint8_t> bytes) {
   constexpr const char* digits = "0123456789abcdef";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     out += i % kBytesPerLine == 0 ? "  " : " ";
@@ -78,10 +78,10 @@ std::string Lvgl8FormatName(ColorFormat format) {
 
 std::string Size(const Image& image) { return std::to_string(image.width) + " x " + std::to_string(image.height); }
 
-std::string Lvgl9Source(const Image& image, Compression compression, std::string_view name) {
+void Lvgl9Source(const Image& image, Compression compression, std::string_view name, TextOut& out) {
   const ColorFormatInfo& info = InfoOf(image.format);
   const std::string attribute = "LV_ATTRIBUTE_IMAGE_" + Upper(name);
-  std::string out = "/* " + std::string(name) + ": " + Size(image) + " pixels, an LVGL 9 image in " + info.lvgl_name +
+  out += "/* " + std::string(name) + ": " + Size(image) + " pixels, an LVGL 9 image in " + info.lvgl_name +
                     (compression == Compression::none ? "" : std::string(", ") + (compression == Compression::rle ? "RLE" : "LZ4") + " compressed") +
                     ".\n * Draw it with LV_IMAGE_DECLARE(" + std::string(name) + "); and lv_image_set_src(img, &" +
                     std::string(name) + ");\n */\n\n";
@@ -118,14 +118,13 @@ std::string Lvgl9Source(const Image& image, Compression compression, std::string
   out += "  .data_size = sizeof(" + std::string(name) + "_map),\n";
   out += "  .data = " + std::string(name) + "_map,\n";
   out += "};\n";
-  return out;
 }
 
-std::string Lvgl8Source(const Image& image, std::string_view name) {
+void Lvgl8Source(const Image& image, std::string_view name, TextOut& out) {
   const std::string attribute = "LV_ATTRIBUTE_IMG_" + Upper(name);
   const std::string cf = Lvgl8FormatName(image.format);
   const bool true_colour = image.format == ColorFormat::rgb565 || image.format == ColorFormat::rgb565a8;
-  std::string out = "/* " + std::string(name) + ": " + Size(image) + " pixels, an LVGL 8 image in " + cf +
+  out += "/* " + std::string(name) + ": " + Size(image) + " pixels, an LVGL 8 image in " + cf +
                     (true_colour ? " (RGB565, LV_COLOR_DEPTH 16)" : "") + ".\n * Draw it with LV_IMG_DECLARE(" +
                     std::string(name) + "); and lv_img_set_src(img, &" + std::string(name) + ");\n */\n\n";
   out += kIncludeLvgl;
@@ -136,22 +135,29 @@ std::string Lvgl8Source(const Image& image, std::string_view name) {
   }
   out += ArrayStart(attribute, name);
   const std::size_t pixels = std::size_t(image.width) * std::size_t(image.height);
-  std::vector<std::uint8_t> data;
+  std::size_t data_size = image.data.size();
   if (true_colour) {
     // Each pixel's word, low byte first, or high byte first where LV_COLOR_16_SWAP
-    // swaps them; LV_IMG_CF_TRUE_COLOR_ALPHA follows each word with its alpha.
+    // swaps them; LV_IMG_CF_TRUE_COLOR_ALPHA follows each word with its alpha. The
+    // bytes are put in order a line's worth at a time, never the picture's.
     const bool alpha = image.format == ColorFormat::rgb565a8;
+    const std::size_t per_pixel = alpha ? 3 : 2;
+    data_size = pixels * per_pixel;
     for (int swap = 0; swap < 2; ++swap) {
-      data.clear();
+      out += swap ? "#else\n  /* RGB565 words, high byte first */\n"
+                  : "#if LV_COLOR_16_SWAP == 0\n  /* RGB565 words, low byte first */\n";
+      std::vector<std::uint8_t> data;
       for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t low = image.data[2 * i], high = image.data[2 * i + 1];
         data.push_back(swap ? high : low);
         data.push_back(swap ? low : high);
         if (alpha) data.push_back(image.data[2 * pixels + i]);
+        // Whole lines only, so that the lines break where one array of all would.
+        if (data.size() == kBytesPerLine * per_pixel * 64 || i + 1 == pixels) {
+          AppendBytes(out, data);
+          data.clear();
+        }
       }
-      out += swap ? "#else\n  /* RGB565 words, high byte first */\n"
-                  : "#if LV_COLOR_16_SWAP == 0\n  /* RGB565 words, low byte first */\n";
-      AppendBytes(out, data);
     }
     out += "#endif\n";
   } else {
@@ -162,7 +168,6 @@ std::string Lvgl8Source(const Image& image, std::string_view name) {
     }
     out += "  /* " + std::to_string(image.height) + " rows of " + std::to_string(image.stride) + " bytes */\n";
     AppendBytes(out, std::span(image.data).subspan(palette));
-    data = image.data;
   }
   out += "};\n\n";
   out += "const lv_img_dsc_t " + std::string(name) + " = {\n";
@@ -171,10 +176,9 @@ std::string Lvgl8Source(const Image& image, std::string_view name) {
   out += "  .header.reserved = 0,\n";
   out += "  .header.w = " + std::to_string(image.width) + ",\n";
   out += "  .header.h = " + std::to_string(image.height) + ",\n";
-  out += "  .data_size = " + std::to_string(data.size()) + ",\n";
+  out += "  .data_size = " + std::to_string(data_size) + ",\n";
   out += "  .data = " + std::string(name) + "_map,\n";
   out += "};\n";
-  return out;
 }
 
 }  // namespace
@@ -188,13 +192,18 @@ std::string Lvgl8Refusal(ColorFormat format, Compression compression) {
   return "";
 }
 
-std::string CSource(const Image& image, Compression compression, std::string_view name, LvglVersion version) {
-  if (version == LvglVersion::v9) return Lvgl9Source(image, compression, name);
+void WriteCSource(const Image& image, Compression compression, std::string_view name, LvglVersion version,
+                  TextOut& out) {
+  if (version == LvglVersion::v9) return Lvgl9Source(image, compression, name, out);
   if (const std::string refusal = Lvgl8Refusal(image.format, compression); !refusal.empty()) throw LvglError(refusal);
   if (image.width > kMaxSideLvgl8 || image.height > kMaxSideLvgl8) {
     throw LvglError("a picture of " + Size(image) + " pixels is larger than LVGL 8's images hold (2047 x 2047)");
   }
-  return Lvgl8Source(image, name);
+  Lvgl8Source(image, name, out);
+}
+
+std::string CSource(const Image& image, Compression compression, std::string_view name, LvglVersion version) {
+  return TextOf([&](TextOut& out) { WriteCSource(image, compression, name, version, out); });
 }
 
 bool IsCSourceFirstLine(std::string_view line) {

@@ -9,6 +9,7 @@
 
 #include "color_formats.h"
 #include "compression.h"
+#include "text_out.h"
 
 namespace kelvane::lvgl {
 
@@ -31,6 +32,9 @@ std::string Lvgl8Refusal(ColorFormat format, Compression compression);
 // LV_IMG_CF_INDEXED_1BIT to _8BIT. Throws LvglError with Lvgl8Refusal's reason, or for
 // an LVGL 8 picture larger than kMaxSideLvgl8.
 std::string CSource(const Image& image, Compression compression, std::string_view name, LvglVersion version);
+// The same text into out, in pieces as it is made; out is flushed by the caller.
+void WriteCSource(const Image& image, Compression compression, std::string_view name, LvglVersion version,
+                  TextOut& out);
 
 // True when line, a file's first line without its line end, is the first line of a C
 // source that CSource writes ("/* NAME: W x H pixels, an LVGL 9 image in ..."): a file

@@ -70,7 +70,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The array's elements, lines of row bytes each, "0x12, " or, for words, "0x1234, ";
 // the last comma left out.
-void AppendElements(std::string& text, const std::uint8_t* bytes, const std::vector<PanelImage::Plane>& planes,
+void AppendElements(TextOut& text, const std::uint8_t* bytes, const std::vector<PanelImage::Plane>& planes,
                     bool words, bool big_endian) {
   std::size_t total = 0;
   for (const PanelImage::Plane& plane : planes) total += plane.row_bytes * plane.rows;
@@ -116,12 +116,12 @@ std::string FormatExplanation(PanelFormat format, const CArrayTarget& target) {
   return Explanation(image, target);
 }
 
-std::string CArrayDefinitions(const PanelImage& image, const CArrayTarget& target) {
+void WriteCArrayDefinitions(const PanelImage& image, const CArrayTarget& target, TextOut& text) {
   const std::string& n = target.name;
   const std::string attribute = target.attribute.empty() ? "" : target.attribute + " ";
   const bool words = InfoOf(image.format).words;
-  std::string text = "#define " + n + "_WIDTH " + std::to_string(image.width) + "\n#define " + n + "_HEIGHT " +
-                     std::to_string(image.height) + "\n";
+  text += "#define " + n + "_WIDTH " + std::to_string(image.width) + "\n#define " + n + "_HEIGHT " +
+          std::to_string(image.height) + "\n";
   if (!words) text += "#define " + n + "_BYTES " + std::to_string(image.pixels.size()) + "\n";
   if (!image.palette.empty()) {
     text += "#define " + n + "_COLORS " + std::to_string(image.palette.size() / 4) + "\n\n";
@@ -133,15 +133,24 @@ std::string CArrayDefinitions(const PanelImage& image, const CArrayTarget& targe
   text += words ? "static const uint16_t " + attribute + n + "[" + n + "_HEIGHT * " + n + "_WIDTH] = {\n"
                 : "static const uint8_t " + attribute + n + "[" + n + "_BYTES] = {\n";
   AppendElements(text, image.pixels.data(), image.planes, words, target.big_endian);
-  return text + "};\n";
+  text += "};\n";
+}
+
+std::string CArrayDefinitions(const PanelImage& image, const CArrayTarget& target) {
+  return TextOf([&](TextOut& out) { WriteCArrayDefinitions(image, target, out); });
+}
+
+void WriteCArrayText(const PanelImage& image, const CArrayTarget& target, TextOut& text) {
+  const std::string& n = target.name;
+  text += "/* " + n + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels, " +
+          PixelsDescription(image.format, target.layout, target.invert, n + "_palette") + "\n" +
+          Explanation(image, target) + " */\n" + "#ifndef " + n + "_H\n#define " + n + "_H\n\n#include <stdint.h>\n\n";
+  WriteCArrayDefinitions(image, target, text);
+  text += "\n#endif /* " + n + "_H */\n";
 }
 
 std::string CArrayText(const PanelImage& image, const CArrayTarget& target) {
-  const std::string& n = target.name;
-  return "/* " + n + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels, " +
-         PixelsDescription(image.format, target.layout, target.invert, n + "_palette") + "\n" +
-         Explanation(image, target) + " */\n" + "#ifndef " + n + "_H\n#define " + n + "_H\n\n#include <stdint.h>\n\n" +
-         CArrayDefinitions(image, target) + "\n#endif /* " + n + "_H */\n";
+  return TextOf([&](TextOut& out) { WriteCArrayText(image, target, out); });
 }
 
 std::vector<std::string> ArrayNames(const std::string& name, PanelFormat format) {

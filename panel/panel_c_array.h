@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panel_packing.h"
+#include "text_out.h"
 
 namespace kelvane::panel {
 
@@ -22,8 +23,9 @@ struct CArrayTarget {
   bool invert = false;                   // mono: 1 is dark, for the comment
 };
 
-// The header's text.
+// The header's text, whole or into out in pieces as it is made (flushed by the caller).
 std::string CArrayText(const PanelImage& image, const CArrayTarget& target);
+void WriteCArrayText(const PanelImage& image, const CArrayTarget& target, TextOut& out);
 
 // What a header's arrays hold, the text after "W x H pixels, " on its first line, the
 // indexed formats' palette array called palette: "RGB332 (red in bits 7-5, ...), rows
@@ -39,6 +41,7 @@ std::string FormatExplanation(PanelFormat format, const CArrayTarget& target);
 // several of them: NAME_WIDTH and NAME_HEIGHT, NAME_BYTES, NAME_COLORS and NAME_palette
 // where the format has them, and the array, through its closing "};" and line end.
 std::string CArrayDefinitions(const PanelImage& image, const CArrayTarget& target);
+void WriteCArrayDefinitions(const PanelImage& image, const CArrayTarget& target, TextOut& out);
 
 // The names that CArrayDefinitions defines for the array name, in that order.
 std::vector<std::string> ArrayNames(const std::string& name, PanelFormat format);

@@ -18,14 +18,15 @@ Rgba8 Opaque(TColor color) {
 
 class HeldRgba : public RowWriter {
  public:
-  explicit HeldRgba(std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of)
-      : bytes_of_(std::move(bytes_of)) {}
+  HeldRgba(std::function<void(RgbaPicture&, OutputFile&)> write, PeakBytes peak)
+      : write_(std::move(write)), peak_(std::move(peak)) {}
 
   Wanted Start(int width, int height) override {
     picture_.width = width;
     picture_.height = height;
-    // The memory follows the rows that come, not the size a header claims.
-    ReserveMemory(std::uint64_t(width) * std::uint64_t(height) * sizeof(Rgba8));
+    // All the writer will hold, taken before any of it; the memory itself follows the
+    // rows that come, not the size a header claims.
+    ReservePicture(peak_(width, height), width, height);
     picture_.pixels.clear();
     return {width, height, false};
   }
@@ -42,30 +43,49 @@ class HeldRgba : public RowWriter {
   }
 
   void Finish() override {
-    const std::vector<std::uint8_t> bytes = bytes_of_(picture_);
+    write_(picture_, *out_);
     picture_ = RgbaPicture();
-    out_->Append(bytes, kDiskFullText);
   }
 
  private:
-  std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of_;
+  std::function<void(RgbaPicture&, OutputFile&)> write_;
+  PeakBytes peak_;
   RgbaPicture picture_;
   std::vector<TColor> colors_;
 };
 
 }  // namespace
 
-std::unique_ptr<RowWriter> HeldRgbaWriter(std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of) {
-  return std::make_unique<HeldRgba>(std::move(bytes_of));
+void AppendText(OutputFile& out, std::string_view text) {
+  out.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), kDiskFullText);
 }
 
-std::unique_ptr<RowWriter> LvglWriter(LvglTarget target) {
-  return HeldRgbaWriter([target = std::move(target)](const RgbaPicture& picture) {
-    const lvgl::Image image = lvgl::PackImage(picture, target.pack);
-    if (!target.c_source) return lvgl::BinFile(image, target.compression);
-    const std::string text = lvgl::CSource(image, target.compression, target.name, target.version);
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-  });
+std::unique_ptr<RowWriter> HeldRgbaWriter(std::function<void(RgbaPicture&, OutputFile&)> write, PeakBytes peak) {
+  return std::make_unique<HeldRgba>(std::move(write), std::move(peak));
+}
+
+std::unique_ptr<RowWriter> LvglWriter(LvglTarget target, PeakBytes peak) {
+  return HeldRgbaWriter(
+      [target = std::move(target)](RgbaPicture& picture, OutputFile& out) {
+        lvgl::Image image = lvgl::PackImage(picture, target.pack);
+        // Packed, the picture is not needed any more.
+        picture = RgbaPicture();
+        if (!target.c_source) {
+          out.Append(lvgl::BinFileHeader(image, target.compression), kDiskFullText);
+          if (target.compression == lvgl::Compression::none) {
+            out.Append(image.data, kDiskFullText);
+          } else {
+            const std::vector<std::uint8_t> stored = lvgl::StoredData(image, target.compression);
+            image = lvgl::Image();
+            out.Append(stored, kDiskFullText);
+          }
+          return;
+        }
+        TextOut text([&](std::string_view piece) { AppendText(out, piece); });
+        lvgl::WriteCSource(image, target.compression, target.name, target.version, text);
+        text.Flush();
+      },
+      std::move(peak));
 }
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bin_file.h"
@@ -14,6 +15,7 @@
 #include "packing.h"
 #include "row_writers.h"
 #include "rows.h"
+#include "text_out.h"
 
 namespace kelvane {
 
@@ -29,14 +31,19 @@ struct LvglTarget {
 };
 
 // Holds the rows as pixels with their opacity (colour values and words opaque), then
-// packs the picture and appends the file's bytes to the output at the end. A picture
+// packs the picture and appends the file's bytes to the output at the end: a binary
+// image from the packed data itself, a C source in pieces as its text is made. A picture
 // that the format or LVGL version cannot hold throws lvgl::LvglError, the reason alone,
 // before a byte is written.
-std::unique_ptr<RowWriter> LvglWriter(LvglTarget target);
+std::unique_ptr<RowWriter> LvglWriter(LvglTarget target, PeakBytes peak);
 
 // The same for any format that packs a whole picture itself (raw files and C headers of
-// the panel colour formats): holds the rows as pixels with their opacity, then appends
-// the bytes that bytes_of makes of the picture at the end.
-std::unique_ptr<RowWriter> HeldRgbaWriter(std::function<std::vector<std::uint8_t>(const RgbaPicture&)> bytes_of);
+// the panel colour formats): holds the rows as pixels with their opacity, then write
+// appends the file to the output at the end. write may let go of the picture once it has
+// packed it.
+std::unique_ptr<RowWriter> HeldRgbaWriter(std::function<void(RgbaPicture&, OutputFile&)> write, PeakBytes peak);
+
+// Appends text to out as the file's bytes.
+void AppendText(OutputFile& out, std::string_view text);
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@
 
 #include "bmp_writer.h"
 #include "errors.h"
+#include "memory_budget.h"
 #include "rgb565_rows.h"
 #include "stages.h"
 
@@ -176,8 +177,10 @@ class BmpFileWriter : public RowWriter {
 
 class HeldColors : public RowWriter {
  public:
-  explicit HeldColors(std::function<void(const FullPicture&, const std::string&)> save) : save_(std::move(save)) {}
+  HeldColors(std::function<void(const FullPicture&, const std::string&)> save, PeakBytes peak)
+      : save_(std::move(save)), peak_(std::move(peak)) {}
   Wanted Start(int width, int height) override {
+    ReservePicture(peak_(width, height), width, height);
     picture_.width = width;
     picture_.height = height;
     picture_.pixels.resize(std::size_t(width) * std::size_t(height));
@@ -193,14 +196,17 @@ class HeldColors : public RowWriter {
 
  private:
   std::function<void(const FullPicture&, const std::string&)> save_;
+  PeakBytes peak_;
   FullPicture picture_;
   std::vector<TColor> colors_;
 };
 
 class HeldWords : public RowWriter {
  public:
-  explicit HeldWords(std::function<void(const Rgb565Picture&, const std::string&)> save) : save_(std::move(save)) {}
+  HeldWords(std::function<void(const Rgb565Picture&, const std::string&)> save, PeakBytes peak)
+      : save_(std::move(save)), peak_(std::move(peak)) {}
   Wanted Start(int width, int height) override {
+    ReservePicture(peak_(width, height), width, height);
     picture_.width = width;
     picture_.height = height;
     picture_.words.resize(std::size_t(width) * std::size_t(height));
@@ -216,6 +222,7 @@ class HeldWords : public RowWriter {
 
  private:
   std::function<void(const Rgb565Picture&, const std::string&)> save_;
+  PeakBytes peak_;
   Rgb565Picture picture_;
   std::vector<std::uint16_t> words_;
 };
@@ -237,12 +244,14 @@ std::unique_ptr<RowWriter> WordsWriter(ByteOrder order, RowBuffers& buffers) {
 
 std::unique_ptr<RowWriter> BmpWriter(RowBuffers& buffers) { return std::make_unique<BmpFileWriter>(buffers); }
 
-std::unique_ptr<RowWriter> HeldPictureWriter(std::function<void(const FullPicture&, const std::string&)> save) {
-  return std::make_unique<HeldColors>(std::move(save));
+std::unique_ptr<RowWriter> HeldPictureWriter(std::function<void(const FullPicture&, const std::string&)> save,
+                                             PeakBytes peak) {
+  return std::make_unique<HeldColors>(std::move(save), std::move(peak));
 }
 
-std::unique_ptr<RowWriter> HeldWordsWriter(std::function<void(const Rgb565Picture&, const std::string&)> save) {
-  return std::make_unique<HeldWords>(std::move(save));
+std::unique_ptr<RowWriter> HeldWordsWriter(std::function<void(const Rgb565Picture&, const std::string&)> save,
+                                           PeakBytes peak) {
+  return std::make_unique<HeldWords>(std::move(save), std::move(peak));
 }
 
 }  // namespace kelvane

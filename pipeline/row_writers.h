@@ -62,9 +62,15 @@ std::unique_ptr<RowWriter> WordsWriter(ByteOrder order, RowBuffers& buffers);
 // A write that puts nothing fails with "Stream write error".
 std::unique_ptr<RowWriter> BmpWriter(RowBuffers& buffers);
 
+// What a writer that holds the picture takes from the job's memory budget for a picture
+// of width x height, before it holds any (see ReservePicture): all it holds at its peak.
+using PeakBytes = std::function<std::uint64_t(int width, int height)>;
+
 // Formats written whole by a writer of their own (PNG, C headers): the rows are held,
 // as colour values or as words, and save writes them at the end.
-std::unique_ptr<RowWriter> HeldPictureWriter(std::function<void(const FullPicture&, const std::string&)> save);
-std::unique_ptr<RowWriter> HeldWordsWriter(std::function<void(const Rgb565Picture&, const std::string&)> save);
+std::unique_ptr<RowWriter> HeldPictureWriter(std::function<void(const FullPicture&, const std::string&)> save,
+                                             PeakBytes peak);
+std::unique_ptr<RowWriter> HeldWordsWriter(std::function<void(const Rgb565Picture&, const std::string&)> save,
+                                           PeakBytes peak);
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 #include "memory_budget.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kelvane {
 
@@ -55,6 +56,14 @@ void MemoryBudget::Job::Reserve(std::uint64_t bytes) {
   budget_.held_ += bytes;
 }
 
+bool MemoryBudget::Job::TryReserve(std::uint64_t bytes) {
+  const std::lock_guard lock(budget_.mutex_);
+  if (!budget_.MayTake(*this, bytes)) return false;
+  held_ += bytes;
+  budget_.held_ += bytes;
+  return true;
+}
+
 std::uint64_t MemoryBudget::Job::held() const {
   const std::lock_guard lock(budget_.mutex_);
   return held_;
@@ -95,6 +104,21 @@ std::uint64_t MemoryBudget::held() const {
 
 void ReserveMemory(std::uint64_t bytes) {
   if (current_job != nullptr) current_job->Reserve(bytes);
+}
+
+void ReservePicture(std::uint64_t bytes, int width, int height) {
+  if (current_job == nullptr) return;
+  const std::uint64_t budget = current_job->budget();
+  const std::uint64_t held = current_job->held();
+  if (held > kMostTimesBudget * budget || bytes > kMostTimesBudget * budget - held) {
+    // Megabytes rounded up, so that the picture never reads as fitting.
+    constexpr std::uint64_t kMegabyte = 1024 * 1024;
+    const std::uint64_t needed = (bytes + kMegabyte - 1) / kMegabyte;
+    throw PictureOverBudget("its picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " would take " + std::to_string(needed) + " MB, more than the " +
+                            std::to_string(budget / kMegabyte) + " MB that --memory allows");
+  }
+  current_job->Reserve(bytes);
 }
 
 }  // namespace kelvane

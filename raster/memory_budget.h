@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace kelvane {
@@ -36,7 +37,11 @@ class MemoryBudget {
     //     jobs waiting for each other's memory cannot wait for ever.
     // A younger job does not take memory ahead of an older one that waits.
     void Reserve(std::uint64_t bytes);
+    // Takes bytes more as Reserve does when that needs no wait; false, taking nothing,
+    // when it would wait.
+    bool TryReserve(std::uint64_t bytes);
     std::uint64_t held() const;
+    std::uint64_t budget() const { return budget_.bytes(); }
 
    private:
     friend class MemoryBudget;
@@ -67,5 +72,23 @@ class MemoryBudget {
 // Takes bytes for the job that the calling thread runs (see MemoryBudget::Job) before
 // the memory is allocated; nothing when the thread runs none, as in the window.
 void ReserveMemory(std::uint64_t bytes);
+
+// A picture whose conversion would take more than a job may take even alone.
+class PictureOverBudget : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A job over the budget runs alone, as long as it takes at most this many times the
+// budget: the default budget is a quarter of the machine's memory, so that by default a
+// picture runs alone up to the memory the machine has. More is refused before any of
+// it is taken.
+inline constexpr std::uint64_t kMostTimesBudget = 4;
+
+// What the conversion of a picture of width x height takes at its peak, reserved as
+// ReserveMemory does. Throws PictureOverBudget, before anything is reserved, when the
+// job would then hold more than kMostTimesBudget times the budget: "its picture of
+// W x H would take N MB, more than the M MB that --memory allows".
+void ReservePicture(std::uint64_t bytes, int width, int height);
 
 }  // namespace kelvane

@@ -176,6 +176,12 @@ TEST(ConvertCSheet, EveryColourFormat) {
       const Bytes bytes = ReadBytes(dir / (name + ".raw"));
       raw_files.insert(raw_files.end(), bytes.begin(), bytes.end());
     }
+    // The header includes what it uses: it compiles as the first include of its file,
+    // with nothing declared before it (size_t of the byte arrays' table from <stddef.h>).
+    WriteBytes(dir / "first.c", Bytes_("#include \"icons.h\"\nint icons_count(void) { return icons_COUNT; }\n"));
+    EXPECT_EQ(RunCompiler("cc -std=c99 -c -I" + dir.path() + " -o " + (dir / "first.o") + " " + (dir / "first.c"),
+                          dir / "first.log"),
+              "");
     for (const std::string& compiler : {c_flags, cpp_flags}) {
       SCOPED_TRACE(compiler);
       EXPECT_EQ(CompiledArraysBytes(dir.path(), "icons", c.arrays, c.first_size, compiler), raw_files);

@@ -22,6 +22,7 @@
 #include <zlib.h>
 
 #include "picture_files.h"
+#include "jpeg_builder.h"
 #include "png_builder.h"
 #include "run_convert.h"
 #include "test_support.h"
@@ -1056,6 +1057,96 @@ TEST(ConvertMemory, OutOfMemoryIsSaidByTheFilesName) {
   EXPECT_EQ(run.err, "kelvane-convert: big.png: Out of memory\n");
   EXPECT_EQ(run.out, "pic.bmp -> pic.bin\n");
   EXPECT_FALSE(FileExists(dir / "big.bin"));
+}
+
+// A BMP file too large for one piece of the writer (256 KiB) is written in pieces, each
+// a run of rows at its place from the bottom of the file: every pixel of a picture of a
+// few pieces, with rows padded, is where the source has it.
+TEST(ConvertBmp, APictureWrittenInPiecesHasEveryPixelInPlace) {
+  TempDir dir;
+  PngBuilder png;
+  png.width = 401;  // 1203 bytes a row, padded to 1204
+  png.height = 500;  // three pieces of 217 rows, the last one short
+  for (int y = 0; y < png.height; ++y) {
+    for (int x = 0; x < png.width; ++x) {
+      png.samples.insert(png.samples.end(), {std::uint32_t(x % 256), std::uint32_t(y % 256), std::uint32_t((x + y) / 4 % 256)});
+    }
+  }
+  WriteBytes(dir / "a.png", png.Build());
+  const RunResult run = RunConvert(dir.path(), {"-q", "--to", "bmp", "a.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Picture expected;
+  expected.width = png.width;
+  expected.height = png.height;
+  for (std::size_t i = 0; i < png.samples.size(); i += 3) {
+    expected.pixels.push_back({std::uint8_t(png.samples[i]), std::uint8_t(png.samples[i + 1]), std::uint8_t(png.samples[i + 2])});
+  }
+  const Bytes written = ReadBytes(dir / "a.bmp");
+  const Bytes wanted = Bmp24(expected);
+  ASSERT_EQ(written.size(), wanted.size());
+  // The first row that differs, from the top, rather than a wall of bytes.
+  for (int y = 0; y < expected.height; ++y) {
+    const std::size_t row = 54 + std::size_t(expected.height - 1 - y) * 1204;
+    ASSERT_TRUE(std::equal(wanted.begin() + std::ptrdiff_t(row), wanted.begin() + std::ptrdiff_t(row + 1204),
+                           written.begin() + std::ptrdiff_t(row)))
+        << "row " << y;
+  }
+  EXPECT_TRUE(written == wanted);
+}
+
+// What a job's writer holds at its peak (the picture, the packing's working memory, the
+// packed image, the copies and the C text) is reserved before it is taken. A picture
+// that would take more than the budget allows even alone is refused by its size before
+// any of it is taken, and nothing is written; one that fits is converted within far less
+// address space than the copies that were once made of it would take. Two pictures that
+// do not fit side by side are converted in turn. AddressSanitizer reserves far more
+// address space than the limits.
+TEST(ConvertMemory, AJobTakesNoMoreThanItsWriterReservesFromTheBudget) {
+#ifdef KELVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+#endif
+  TempDir dir;
+  WriteBytes(dir / "huge.png", BlackPng(8192, 8192));  // some kilobytes; 256 MiB as RGBA
+  WriteBytes(dir / "fits.png", BlackPng(2048, 2048));  // 16 MiB as RGBA
+  const std::uint64_t limit = std::uint64_t(256) << 20;
+  struct Case {
+    std::vector<std::string> target;
+    int mb;  // what a picture of 8192 x 8192 takes for it
+  };
+  const std::vector<Case> cases = {
+      {{"--to", "lvgl-bin", "--cf", "argb8888"}, 512},  // the picture and its packed image
+      {{"--to", "lvgl"}, 768},                           // and the pixels over the background, and their words
+      {{"--to", "c", "--cf", "argb8888"}, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target[1] + " " + (c.target.size() > 2 ? c.target[3] : ""));
+    std::vector<std::string> args = {"-q", "--force", "--memory", "64", "-o", "out"};
+    args.insert(args.end(), c.target.begin(), c.target.end());
+    std::vector<std::string> huge = args;
+    huge.push_back("huge.png");
+    const RunResult refused = RunConvert(dir.path(), huge, {.max_address_space = limit});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kelvane-convert: huge.png: its picture of 8192 x 8192 would take " + std::to_string(c.mb) +
+                               " MB, more than the 64 MB that --memory allows\n");
+    EXPECT_FALSE(FileExists(dir / "out"));
+    std::vector<std::string> fits = args;
+    fits.push_back("fits.png");
+    const RunResult converted = RunConvert(dir.path(), fits, {.max_address_space = limit});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_TRUE(FileExists(dir / "out"));
+    std::remove((dir / "out").c_str());
+  }
+  // Two photos of 4000 x 3000 as ARGB8888 images, 92 MiB each at their peak: under a
+  // budget of 100 MB one waits for the other, in far less than the two side by side.
+  const Bytes photo = EncodeJpeg({.width = 4000, .height = 3000, .level = 128});
+  WriteBytes(dir / "a.jpg", photo);
+  WriteBytes(dir / "b.jpg", photo);
+  const RunResult both = RunConvert(dir.path(),
+                                    {"-q", "-j", "2", "--memory", "100", "--to", "lvgl-bin", "--cf", "argb8888", "a.jpg", "b.jpg"},
+                                    {.max_address_space = std::uint64_t(300) << 20});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(ReadBytes(dir / "a.bin").size(), 12 + std::size_t(4000) * 3000 * 4);
+  EXPECT_EQ(ReadBytes(dir / "a.bin"), ReadBytes(dir / "b.bin"));
 }
 
 // Each size in both byte orders, from a BMP source: the raw output is the picture's

@@ -64,6 +64,25 @@ TEST(ConvertPanel, LvglFormatsHoldTheDataOfLvglImages) {
   }
 }
 
+// BGR565 lays a transparent pixel over the background as RGB565 does, then swaps red
+// and blue with the picture's: over red, a transparent pixel is red (0x001F in BGR565),
+// and an opaque blue one stays blue (0xF800), in the raw file and in the C header.
+TEST(ConvertPanel, Bgr565LaysTransparentPixelsOverTheBackgroundAsGiven) {
+  TempDir dir;
+  PngBuilder png;
+  png.width = 2;
+  png.height = 1;
+  png.colour_type = 6;
+  png.samples = {0, 255, 0, 0,     // transparent green: the background shows
+                 0, 0, 255, 255};  // opaque blue
+  WriteBytes(dir / "a.png", png.Build());
+  ASSERT_EQ(Forced(dir, {"--to", "raw", "--cf", "bgr565", "--background", "FF0000", "a.png"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir / "a.raw"), (Bytes{0x1F, 0x00, 0x00, 0xF8}));
+  ASSERT_EQ(Forced(dir, {"--to", "c", "--cf", "bgr565", "--background", "FF0000", "a.png"}).status, 0);
+  const Bytes header = ReadBytes(dir / "a.h");
+  EXPECT_NE(std::string(header.begin(), header.end()).find("  0x001F, 0xF800\n"), std::string::npos);
+}
+
 // --to rgb565 is --to raw --cf rgb565 and --to raw alone, byte for byte, whatever the
 // options that change its words; --to c --cf rgb565 is --to c.
 TEST(ConvertPanel, Rgb565IsRawInRgb565) {

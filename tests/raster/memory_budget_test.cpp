@@ -27,6 +27,39 @@ TEST(MemoryBudget, JobsThatFitTakeAtOnceAndGiveBackAtTheirEnd) {
   EXPECT_EQ(b.held(), 60u);
 }
 
+// TryReserve takes what fits, or what a job alone may take, and nothing where Reserve
+// would wait.
+TEST(MemoryBudget, TryReserveTakesNothingWhereReserveWouldWait) {
+  MemoryBudget budget(100);
+  MemoryBudget::Job a(budget);
+  EXPECT_TRUE(a.TryReserve(150));  // alone: over the budget, as Reserve would
+  MemoryBudget::Job b(budget);
+  EXPECT_FALSE(b.TryReserve(1));
+  EXPECT_EQ(b.held(), 0u);
+  EXPECT_EQ(budget.held(), 150u);
+}
+
+// A picture up to kMostTimesBudget times the budget is reserved (and runs alone); one
+// over it is refused by its size before anything is taken; without a job, as in the
+// window, nothing is counted or refused.
+TEST(MemoryBudget, ReservePictureRefusesWhatWouldTakeManyTimesTheBudget) {
+  constexpr std::uint64_t kMiB = 1 << 20;
+  ReservePicture(std::uint64_t(1) << 40, 1, 1);
+  MemoryBudget budget(64 * kMiB);
+  MemoryBudget::Job job(budget);
+  ReservePicture(kMostTimesBudget * 64 * kMiB, 100, 200);
+  EXPECT_EQ(job.held(), kMostTimesBudget * 64 * kMiB);
+  MemoryBudget budget2(64 * kMiB);
+  MemoryBudget::Job job2(budget2);
+  try {
+    ReservePicture(kMostTimesBudget * 64 * kMiB + 1, 8192, 4096);
+    ADD_FAILURE() << "not refused";
+  } catch (const PictureOverBudget& e) {
+    EXPECT_STREQ(e.what(), "its picture of 8192 x 4096 would take 257 MB, more than the 64 MB that --memory allows");
+  }
+  EXPECT_EQ(job2.held(), 0u);
+}
+
 TEST(MemoryBudget, ReserveMemoryTakesForTheJobOfTheCallingThread) {
   MemoryBudget budget(100);
   ReserveMemory(500);  // no job on this thread, as in the window: nothing is counted
