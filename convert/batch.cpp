@@ -21,6 +21,22 @@ namespace kelvane {
 
 namespace {
 
+// Gives the heaps' free memory back to the system. Under AddressSanitizer the heap is
+// the sanitizer's own, and glibc's trim would walk heaps it never set up.
+void TrimHeaps() {
+#if defined(__SANITIZE_ADDRESS__)
+  return;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return;
+#else
+  ::malloc_trim(0);
+#endif
+#else
+  ::malloc_trim(0);
+#endif
+}
+
 using Outcome = JobOutcome;
 
 // What a job holds besides the pictures that its stages and writer reserve: a reader's
@@ -143,7 +159,7 @@ class Workers {
       // The small blocks a job's reader took and gave back stay in the heap of the
       // thread that took them, one heap for a few workers: given back to the system
       // here, they do not pile up with the number of workers.
-      ::malloc_trim(0);
+      TrimHeaps();
       const std::lock_guard lock(mutex_);
       outcomes_[i] = std::move(outcome);
       done_[i] = 1;
