@@ -176,7 +176,10 @@ ChoiceOutcome ResolveChoices(const ChoiceValues& settings, const std::string& so
 
 std::string CommandLineText(std::span<const std::string> arguments) {
   std::string line = "kelvane-convert";
-  for (const std::string& argument : arguments) line += " " + ShellWord(argument);
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += ShellWord(argument);
+  }
   return line;
 }
 

@@ -215,7 +215,7 @@ std::string ExportWithArguments(QWidget* owner, const std::vector<std::string>& 
         outcome.StopWith(stop);
         ConvertJobs(jobs, settings, outcome);
       },
-      [&] { return WorkStatus{0, 1, "Writing " + EscapeControls(ExtractFileName(target))}; });
+      [&] { return WorkStatus{0, 1, std::string("Writing ") + EscapeControls(ExtractFileName(target))}; });
   const JobOutcome& done = outcome.Outcome();
   switch (done.kind) {
     case JobOutcome::Kind::Converted: return target;

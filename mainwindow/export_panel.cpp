@@ -330,7 +330,7 @@ void ExportPanel::StartPreview() {
     } catch (const ConversionCancelled&) {
       return {};
     } catch (const std::exception& e) {
-      status = "Cannot convert " + ExtractFileName(source) + ": " + e.what();
+      status = std::string("Cannot convert ") + ExtractFileName(source) + ": " + e.what();
     }
     return [this, image, size, status] {
       preview->SetPicture(image);
@@ -359,7 +359,7 @@ void ExportPanel::btnExportClick() {
   dialog.Directory = ExtractFileDir(source_);
   dialog.FileName = ChangeFileExt(ExtractFileName(source_), target->extension);
   dialog.Filter = std::string(target->name) + " files|*" + std::string(target->extension) + "|All files|*.*";
-  dialog.DefaultExt = "*" + std::string(target->extension);
+  dialog.DefaultExt = std::string("*") + std::string(target->extension);
   if (!dialog.Execute()) return;
   const std::string output = dialog.FileName;
   // The dialog has asked before a file there is replaced.

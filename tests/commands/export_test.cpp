@@ -104,7 +104,8 @@ bool SetChoices(ExportPanel& panel, const Arguments& settings) {
   return true;
 }
 
-bool PreviewDone(ExportPanel& panel) { return QTest::qWaitFor([&] { return !panel.PreviewPending(); }, 60000); }
+// A 12 Mpx photo takes minutes under the sanitizers.
+bool PreviewDone(ExportPanel& panel) { return QTest::qWaitFor([&] { return !panel.PreviewPending(); }, 600000); }
 
 // The pixels of an image of straight alpha, as the display's pictures hold them.
 RgbaPicture PictureOf(const QImage& image) {
