@@ -74,9 +74,13 @@ QImage ImageOf(const RgbaPicture& picture) {
 
 // "1 234 567": the digits of a byte count in groups of three.
 std::string Grouped(std::size_t number) {
-  std::string digits = std::to_string(number);
-  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), " ");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped.push_back(' ');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
 }
 
 // The arguments with "-o target" before the source.
@@ -228,7 +232,7 @@ ChoiceValues ExportPanel::Settings() const {
     if (const auto* box = qobject_cast<const QComboBox*>(choiceControls[i])) {
       value = box->currentData().toString().toStdString();
     } else if (const auto* check = qobject_cast<const QCheckBox*>(choiceControls[i])) {
-      value = check->isChecked() ? "1" : "";
+      value = check->isChecked() ? std::string("1") : std::string();
     } else if (const auto* spin = qobject_cast<const QSpinBox*>(choiceControls[i])) {
       value = std::to_string(spin->value());
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(choiceControls[i])) {
@@ -359,7 +363,9 @@ void ExportPanel::btnExportClick() {
   dialog.Directory = ExtractFileDir(source_);
   dialog.FileName = ChangeFileExt(ExtractFileName(source_), target->extension);
   dialog.Filter = std::string(target->name) + " files|*" + std::string(target->extension) + "|All files|*.*";
-  dialog.DefaultExt = std::string("*") + std::string(target->extension);
+  std::string pattern(1, '*');
+  pattern.append(target->extension);
+  dialog.DefaultExt = std::move(pattern);
   if (!dialog.Execute()) return;
   const std::string output = dialog.FileName;
   // The dialog has asked before a file there is replaced.
